@@ -1,0 +1,109 @@
+#pragma once
+
+#include "browser/volumes.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class BackupTimer;
+class DocumentBox;
+class DriveList;
+class FileList;
+class FolderList;
+class Form3;
+class Form4;
+class Toolbar;
+class option1;
+
+// The main window. Its controls are reached by name, as the dialogs and the document commands do.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Where the process stands; tests point these elsewhere.
+    struct Places {
+        QString programFolder;
+        QString currentDirectory;
+        std::vector<Volume> volumes;
+        static Places ofProcess();
+    };
+
+    explicit Form1(Places places = Places::ofProcess());
+    ~Form1() override;
+
+    // Load of Form1: runs before the window is first shown.
+    void load();
+
+    void setTitle(const QString& title);
+    // The hourglass over the window while a document is read or written.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+    void setStatusHint(const QString& text);
+    QString statusText() const;
+
+    const QString& programFolder() const { return places_.programFolder; }
+    const QString& currentDirectory() const { return places_.currentDirectory; }
+    // The folder of "option.ini", built afresh for every read and write.
+    QString settingsFilePath() const;
+
+    // What ends the process after Exit; tests replace it.
+    void setEndProcess(std::function<void()> end) { endProcess_ = std::move(end); }
+
+    // The open secondary windows, or null.
+    Form3* aboutDialog() const;
+    Form4* searchDialog() const;
+    option1* settingsDialog() const;
+
+    QLabel* Label1;
+    QLineEdit* txtFileName;
+    QGroupBox* Frame_dirve;
+    DriveList* Drive1;
+    FolderList* Dir1;
+    QGroupBox* Frame_file;
+    FileList* File1;
+    QGroupBox* Frame_txtbox;
+    DocumentBox* txtDisplayBox;
+    Toolbar* Toolbar1;
+    QStatusBar* StatusBar1;
+    BackupTimer* Timer1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void unloadSecondaryWindows();
+
+    void Form1_Click();
+    void file_erase_Click();
+    void file_open_Click();
+    void file_save_Click();
+    void option_mein_Click();
+    void file_exit_Click();
+    void Search_Search_Click();
+    void jikkou_koushin_Click();
+    void setPattern(const QString& pattern);
+    void jouhou_b_Click();
+    void Drive1_Change();
+    void Dir1_Change();
+    void Dir1_Click();
+    void File1_Click();
+    void File1_DblClick();
+    void Timer1_Timer();
+
+    Places places_;
+    QLabel* statusLabel_ = nullptr;
+    bool busy_ = false;
+    std::function<void()> endProcess_;
+    QPointer<Form3> Form3_;
+    QPointer<Form4> Form4_;
+    QPointer<option1> option1_;
+};

@@ -1,0 +1,29 @@
+#include "app/message_box.h"
+
+#include <QMessageBox>
+#include <QString>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QMessageBox::StandardButton run(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton first)
+{
+    QString shown = text;
+    shown.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::NoIcon, u"ヌペカ"_s, shown, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(first);
+    box.setObjectName(u"messageBox"_s);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void showMessage(QWidget* parent, const QString& text) { run(parent, text, QMessageBox::Ok, QMessageBox::Ok); }
+
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    return run(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}

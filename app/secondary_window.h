@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// Puts a top-level window in the middle of the screen's available area.
+void centreOnScreen(QWidget& window);
+
+// Secondary windows are single instances without an owner. Show creates the window if it is not
+// open (its constructor is its load step) and centres it, or only brings the open one to the front.
+template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot, Make make)
+{
+    if (!slot) {
+        slot = make();
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+        centreOnScreen(*slot);
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return *slot;
+}
+
+// Unload closes an open window, which runs its unload step (closeEvent); a closed one is left alone.
+template <class Window> void unloadSecondary(QPointer<Window>& slot)
+{
+    if (slot) {
+        Window* window = slot;
+        window->close();
+        delete window;
+    }
+}

@@ -1,0 +1,2 @@
+#include "browser/volumes.h"
+std::vector<Volume> listVolumes() { return {{"/", ""}}; }

@@ -1,0 +1,2 @@
+#include "dialogs/about_dialog.h"
+Form3::Form3() {}

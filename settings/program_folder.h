@@ -1,0 +1,6 @@
+#pragma once
+
+#include <filesystem>
+
+// The folder that holds the program file.
+std::filesystem::path programFolder();

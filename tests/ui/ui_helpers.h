@@ -1,0 +1,67 @@
+#pragma once
+
+// Shared by the widget suites: answering the modal message boxes that a trigger opens.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// What a helper saw of a message box.
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+    // The busy state and title of the main window while the box was open.
+    bool overrideCursorBusy = false;
+    QString mainTitle;
+};
+
+// Arms an answer for the next modal box: waits for it, records it, then clicks the button of the
+// given role. `during` runs while the box is open (before the click), to look at the window then.
+inline void answerNextBox(BoxSeen& seen, QMessageBox::ButtonRole role, QWidget* mainWindow = nullptr,
+                          std::function<void()> during = {}, int timeoutMs = 5000)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&seen, role, mainWindow, during, timeoutMs, timer, poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (timer->elapsed() < timeoutMs)
+                QTimer::singleShot(10, *poll);
+            return;
+        }
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text();
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text();
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.overrideCursorBusy = cursor && cursor->shape() == Qt::WaitCursor;
+        if (mainWindow)
+            seen.mainTitle = mainWindow->windowTitle();
+        if (during)
+            during();
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) == role) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    };
+    QTimer::singleShot(0, *poll);
+}
