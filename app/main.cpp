@@ -1,6 +1,6 @@
 #include "app/form1.h"
 #include "app/secondary_window.h"
-#include "app/translations.h"
+#include "app/japanese_ui.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +14,7 @@ int main(int argc, char* argv[])
     app.setWindowIcon(QIcon(u":/resources/main.ico"_s));
 
     installJapaneseTranslation();
+    installJapaneseUiFont();
 
     Form1 window;
     window.load();

@@ -1,5 +1,5 @@
 #include "app/form1.h"
-#include "app/translations.h"
+#include "app/japanese_ui.h"
 #include "document/text_box.h"
 #include "document/toolbar.h"
 #include "dialogs/about_dialog.h"

@@ -1,6 +1,7 @@
-#include "app/translations.h"
+#include "app/japanese_ui.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -21,4 +22,14 @@ bool installJapaneseTranslation()
     QCoreApplication::installTranslator(translator);
     japanese = translator;
     return true;
+}
+
+void installJapaneseUiFont()
+{
+    for (const QString& family : {u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s}) {
+        if (QFontDatabase::hasFamily(family)) {
+            QApplication::setFont(QFont(family, 9));
+            return;
+        }
+    }
 }
