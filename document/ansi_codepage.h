@@ -1,10 +1,49 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The system's ANSI code page (932 here). Decoding never fails: bytes that are not valid in the code
-// page come back as characters that encodeAnsi turns into the same bytes again.
+// page come back as characters that encodeAnsi turns into the same bytes again. Such a byte b reads
+// as U+F700 + b, a private-use character the code page itself never yields.
 std::u16string decodeAnsi(std::string_view bytes);
 // Characters the code page cannot hold become "?", never a look-alike.
 std::string encodeAnsi(std::u16string_view text);
+// encodeAnsi(text) appended to out, for writers that build a file in one pass.
+void appendAnsi(std::string& out, std::u16string_view text);
+
+// Reads code page text one character at a time, for readers that handle some bytes themselves
+// while decoding (the document reader turns a CR alone into CR LF).
+class AnsiReader {
+  public:
+    AnsiReader() : AnsiReader(tables()) {}
+
+    // Reads the character that starts at p (p < end) into unit and returns the byte after it.
+    const unsigned char* read(const unsigned char* p, const unsigned char* end, char16_t& unit) const {
+        const std::uint32_t single = singles_[*p];
+        if ((single & mayStartPair) && end - p >= 2) {
+            if (const char16_t pair = pairs_[*p << 8 | p[1]]) {
+                unit = pair;
+                return p + 2;
+            }
+        }
+        unit = static_cast<char16_t>(single);
+        return p + 1;
+    }
+
+  private:
+    // What a byte reads as alone, with mayStartPair added for a lead byte.
+    static constexpr std::uint32_t mayStartPair = 0x10000;
+    struct Tables {
+        const std::uint32_t* singles;
+        // Indexed by lead << 8 | trail; 0 where the pair is not assigned.
+        const char16_t* pairs;
+    };
+    // Small enough to come back in registers, so the loops that read keep both pointers there.
+    static Tables tables();
+    explicit AnsiReader(Tables tables) : singles_(tables.singles), pairs_(tables.pairs) {}
+
+    const std::uint32_t* singles_;
+    const char16_t* pairs_;
+};

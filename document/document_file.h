@@ -1,13 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+// A larger file is refused rather than read, so a huge file cannot exhaust the editor's memory.
+inline constexpr std::uintmax_t maxDocumentFileBytes = std::uintmax_t{256} << 20;
+
 // Reads a document file: every line followed by CR LF. A line ends at CR LF or at a CR alone; an LF
 // alone stays inside its line. Regular files only; nothing when the file cannot be read.
 std::optional<std::u16string> readDocumentFile(const std::filesystem::path& path);
+
+// The document text that a file of these bytes reads as (readDocumentFile without the file).
+std::u16string documentFileText(std::string_view bytes);
 
 // The bytes of a document file: the text in the code page, then one CR LF.
 std::string documentFileBytes(std::u16string_view text);

@@ -1,0 +1,187 @@
+#include "document/ansi_codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+// "81 5F" -> the two bytes 0x81 0x5F.
+std::string bytes(const char* hex) {
+    std::string out;
+    unsigned value = 0;
+    int offset = 0;
+    while (std::sscanf(hex, " %2x%n", &value, &offset) == 1) {
+        out += static_cast<char>(value);
+        hex += offset;
+    }
+    return out;
+}
+
+std::string hex(std::string_view data) {
+    std::string out;
+    char part[4];
+    for (unsigned char c : data) {
+        std::snprintf(part, sizeof part, out.empty() ? "%02X" : " %02X", c);
+        out += part;
+    }
+    return out;
+}
+
+std::string units(std::u16string_view text) {
+    std::string out;
+    char part[8];
+    for (char16_t c : text) {
+        std::snprintf(part, sizeof part, out.empty() ? "%04X" : " %04X", static_cast<unsigned>(c));
+        out += part;
+    }
+    return out;
+}
+
+struct Mapping {
+    const char* bytes;
+    std::u16string text;
+};
+
+TEST(CodePage, ReadsAndWritesCharactersAsTheSystemConverts) {
+    const Mapping cases[] = {
+        {"41 00 7F", u"A\0\x7F"s},
+        {"5C", u"\\"},
+        {"7E", u"~"},
+        {"81 5F", u"\uFF3C"},
+        {"81 60", u"\uFF5E"},
+        {"81 61", u"\u2225"},
+        {"81 7C", u"\uFF0D"},
+        {"87 40", u"\u2460"},
+        {"FA 40", u"\u2170"},
+        {"B1", u"\uFF71"},
+        {"F0 40", u"\uE000"},
+        {"F9 FC", u"\uE757"},
+        {"81 40 93 FA 96 7B", u"\u3000\u65E5\u672C"},
+        // Single bytes that the system reads although glibc refuses them.
+        {"80", u"\x80"},
+        {"A0", u"\uF8F0"},
+        {"FD", u"\uF8F1"},
+        {"FE", u"\uF8F2"},
+        {"FF", u"\uF8F3"},
+    };
+    for (const Mapping& m : cases) {
+        SCOPED_TRACE(m.bytes);
+        EXPECT_EQ(units(decodeAnsi(bytes(m.bytes))), units(m.text));
+        EXPECT_EQ(hex(encodeAnsi(m.text)), hex(bytes(m.bytes)));
+    }
+}
+
+TEST(CodePage, InvalidBytesComeBackAsTheSameBytesAndLeaveTheNextByteAlone) {
+    const Mapping cases[] = {
+        {"81 0D 0A", u"\uF781\r\n"},
+        {"41 9F 0A 42", u"A\uF79F\nB"},
+        {"E0 00 41", u"\uF7E0\0A"s},
+        {"41 81", u"A\uF781"},
+        {"FC", u"\uF7FC"},
+        // Pairs that are not assigned, though the second byte could follow a lead byte.
+        {"85 40", u"\uF785@"},
+        {"EB 40", u"\uF7EB@"},
+        {"81 7F", u"\uF781\x7F"},
+        {"FC FC", u"\uF7FC\uF7FC"},
+        {"85 81 60", u"\uF785\uFF5E"},
+        {"81 81 0D", u"\uFF1D\r"},
+    };
+    for (const Mapping& m : cases) {
+        SCOPED_TRACE(m.bytes);
+        const std::u16string text = decodeAnsi(bytes(m.bytes));
+        EXPECT_EQ(units(text), units(m.text));
+        EXPECT_EQ(hex(encodeAnsi(text)), hex(bytes(m.bytes)));
+    }
+}
+
+// Every two-byte input, valid or not, is written back as it was read, unless it is a second code for
+// a character: then the character is written in the system's canonical form, which reads the same.
+TEST(CodePage, EveryTwoByteInputSurvivesOrTakesItsCanonicalForm) {
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const std::string input{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        const std::u16string text = decodeAnsi(input);
+        const std::string written = encodeAnsi(text);
+        if (written == input) continue;
+        SCOPED_TRACE(hex(input));
+        EXPECT_EQ(text.size(), 1u);
+        EXPECT_EQ(units(decodeAnsi(written)), units(text));
+        EXPECT_EQ(written.size(), 2u);
+    }
+}
+
+TEST(CodePage, SecondCodesAreWrittenInTheCanonicalForm) {
+    const struct {
+        const char* read;
+        char16_t character;
+        const char* written;
+    } cases[] = {
+        {"ED 40", u'\u7E8A', "FA 5C"}, // NEC-selected IBM extension
+        {"EE EF", u'\u2170', "FA 40"},
+        {"87 90", u'\u2252', "81 E0"}, // NEC row 13 duplicate of a JIS character
+        {"87 9A", u'\u2235', "81 E6"},
+        {"FA 4A", u'\u2160', "87 54"}, // IBM extension duplicate of NEC row 13
+        {"FA 54", u'\uFFE2', "81 CA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(units(decodeAnsi(bytes(c.read))), units(std::u16string(1, c.character)));
+        EXPECT_EQ(hex(encodeAnsi(decodeAnsi(bytes(c.read)))), hex(bytes(c.written)));
+    }
+}
+
+TEST(CodePage, CharactersItCannotHoldBecomeOneQuestionMarkEach) {
+    const Mapping cases[] = {
+        // No look-alikes: the yen sign as 0x5C would read back as a backslash.
+        {"61 3F 62", u"a\u00A5b"},
+        {"3F", u"\u203E"},
+        {"3F", u"\u00A6"},
+        {"3F", u"\u00E9"},
+        {"3F 3F", u"\uFFFD\u20AC"},
+        {"3F 41", u"\U0001F600A"},
+        {"3F 3F", u"\U0002000B\U0002000B"},
+        {"3F 41", u"\xD83D"
+                  u"A"},
+        {"41 3F", u"A\xDE00"},
+        {"3F 3F", u"\xDE00\xD83D"},
+        // The JIS-side forms of characters that the code page holds in another form.
+        {"81 60", u"\u301C"},
+        {"81 5C", u"\u2014"},
+        {"81 61", u"\u2016"},
+        {"81 7C", u"\u2212"},
+        {"81 91", u"\u00A2"},
+        {"81 92", u"\u00A3"},
+        {"81 CA", u"\u00AC"},
+    };
+    for (const Mapping& m : cases) {
+        SCOPED_TRACE(units(m.text));
+        EXPECT_EQ(hex(encodeAnsi(m.text)), hex(bytes(m.bytes)));
+    }
+}
+
+TEST(CodePage, AppendsAfterWhatIsThere) {
+    std::string out = "ab";
+    appendAnsi(out, u"\u65E5\uFF71");
+    appendAnsi(out, u"");
+    appendAnsi(out, u"\r\n");
+    EXPECT_EQ(hex(out), "61 62 93 FA B1 0D 0A");
+}
+
+TEST(CodePage, ReaderStopsAtTheEndOfItsInput) {
+    // A lead byte whose trail byte lies beyond the end given is a byte alone.
+    const std::string data = bytes("41 81 60");
+    const auto* begin = reinterpret_cast<const unsigned char*>(data.data());
+    const AnsiReader reader;
+    char16_t unit = 0;
+    EXPECT_EQ(reader.read(begin, begin + 2, unit), begin + 1);
+    EXPECT_EQ(unit, u'A');
+    EXPECT_EQ(reader.read(begin + 1, begin + 2, unit), begin + 2);
+    EXPECT_EQ(unit, u'\uF781');
+    EXPECT_EQ(reader.read(begin + 1, begin + 3, unit), begin + 3);
+    EXPECT_EQ(unit, u'\uFF5E');
+}
+
+} // namespace

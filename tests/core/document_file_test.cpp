@@ -1,0 +1,168 @@
+#include "document/document_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes(const char* hex) {
+    std::string out;
+    unsigned value = 0;
+    int offset = 0;
+    while (std::sscanf(hex, " %2x%n", &value, &offset) == 1) {
+        out += static_cast<char>(value);
+        hex += offset;
+    }
+    return out;
+}
+
+std::string hex(std::string_view data) {
+    std::string out;
+    char part[4];
+    for (unsigned char c : data) {
+        std::snprintf(part, sizeof part, out.empty() ? "%02X" : " %02X", c);
+        out += part;
+    }
+    return out;
+}
+
+std::string units(std::u16string_view text) {
+    std::string out;
+    char part[8];
+    for (char16_t c : text) {
+        std::snprintf(part, sizeof part, out.empty() ? "%04X" : " %04X", static_cast<unsigned>(c));
+        out += part;
+    }
+    return out;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, std::string_view data) {
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+class DocumentFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "document-file-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+struct FileCase {
+    const char* name;
+    const char* file;
+    std::u16string text;
+    const char* saved;
+};
+
+TEST_F(DocumentFile, LoadsByTheLineRulesAndSavesWithOneClosingLineEnd) {
+    const FileCase cases[] = {
+        {"two lines, the last without a line end", "61 0D 0A 62", u"a\r\nb\r\n", "61 0D 0A 62 0D 0A 0D 0A"},
+        {"two lines with line ends", "61 0D 0A 62 0D 0A", u"a\r\nb\r\n", "61 0D 0A 62 0D 0A 0D 0A"},
+        {"LF alone stays inside the line", "61 0A 62 0A", u"a\nb\n\r\n", "61 0A 62 0A 0D 0A 0D 0A"},
+        {"CR alone ends a line", "61 0D 62 0D", u"a\r\nb\r\n", "61 0D 0A 62 0D 0A 0D 0A"},
+        {"CR alone before CR LF", "61 0D 0D 0A", u"a\r\n\r\n", "61 0D 0A 0D 0A 0D 0A"},
+        {"LF then CR", "0A 0D", u"\n\r\n", "0A 0D 0A 0D 0A"},
+        {"empty lines", "0D 0A 0D 0A", u"\r\n\r\n", "0D 0A 0D 0A 0D 0A"},
+        {"empty file", "", u"", "0D 0A"},
+        {"half-width katakana and double-byte characters", "B1 B2 B3 93 FA 96 7B 8C EA 0D 0A",
+         u"ｱｲｳ日本語\r\n", "B1 B2 B3 93 FA 96 7B 8C EA 0D 0A 0D 0A"},
+        {"tab, NUL and the single bytes the system reads", "09 00 80 A0 FD FE FF",
+         u"\t\0\x80\uF8F0\uF8F1\uF8F2\uF8F3\r\n"s, "09 00 80 A0 FD FE FF 0D 0A 0D 0A"},
+        {"lead byte before CR LF", "82 0D 0A", u"\uF782\r\n", "82 0D 0A 0D 0A"},
+        {"lead byte before CR alone", "82 0D 41", u"\uF782\r\nA\r\n", "82 0D 0A 41 0D 0A 0D 0A"},
+        {"lead byte before LF", "82 0A 41", u"\uF782\nA\r\n", "82 0A 41 0D 0A 0D 0A"},
+        {"lead byte before NUL", "82 00", u"\uF782\0\r\n"s, "82 00 0D 0A 0D 0A"},
+        {"lead byte at the end of the file", "41 82", u"A\uF782\r\n", "41 82 0D 0A 0D 0A"},
+        {"pair that is not assigned", "85 40 0D 0A", u"\uF785@\r\n", "85 40 0D 0A 0D 0A"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / "memo.txt";
+        writeBytes(path, bytes(c.file));
+        const std::optional<std::u16string> text = readDocumentFile(path);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(units(*text), units(c.text));
+        ASSERT_TRUE(writeDocumentFile(path, *text));
+        EXPECT_EQ(hex(readBytes(path)), hex(bytes(c.saved)));
+    }
+}
+
+TEST_F(DocumentFile, ShiftJisMemoSurvivesLoadAndSaveApartFromTheClosingLineEnd) {
+    const fs::path fixture = fs::path(NUPEKA_FIXTURES) / "documents" / "memo_sjis.txt";
+    const std::optional<std::u16string> text = readDocumentFile(fixture);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, u"買い物メモ\r\nｷｬﾍﾞﾂ　１個\r\n①牛乳～２本　\\198\r\n㈱ⅰ～～\r\n");
+    const fs::path saved = folder / "saved.txt";
+    ASSERT_TRUE(writeDocumentFile(saved, *text));
+    EXPECT_EQ(hex(readBytes(saved)), hex(readBytes(fixture) + "\r\n"));
+}
+
+TEST_F(DocumentFile, InvalidBytesSurviveLoadAndSaveAndLineEndsAroundThemStay) {
+    const fs::path fixture = fs::path(NUPEKA_FIXTURES) / "documents" / "broken_sjis.txt";
+    const std::optional<std::u16string> text = readDocumentFile(fixture);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(units(*text),
+              units(u"abc\uF781\r\ndef\uF782\nghi\r\n\uF783\0jkl\r\n\uF785@xyz\r\nend\uF781\r\n"s));
+    const fs::path saved = folder / "saved.txt";
+    ASSERT_TRUE(writeDocumentFile(saved, *text));
+    // The last line gets its line end, then the closing one follows.
+    EXPECT_EQ(hex(readBytes(saved)), hex(readBytes(fixture) + "\r\n\r\n"));
+}
+
+TEST_F(DocumentFile, ReadsRegularFilesOnlyAndNeverBlocks) {
+    const fs::path fifo = folder / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(folder / "sub");
+    writeBytes(folder / "a.txt", "text");
+    // Refused by its size, so nothing of it is read.
+    const auto sparse = [&](const char* name, off_t size) {
+        writeBytes(folder / name, "");
+        EXPECT_EQ(truncate((folder / name).c_str(), size), 0);
+        return folder / name;
+    };
+    const struct {
+        const char* name;
+        fs::path path;
+    } cases[] = {
+        {"missing file", folder / "missing.txt"},
+        {"folder", folder / "sub"},
+        {"folder path ending in the separator", folder / ""},
+        {"FIFO without a writer", fifo},
+        {"endless device", "/dev/zero"},
+        {"NUL inside the name", fs::path((folder / "a.txt").string() + "\0.bak"s)},
+        {"1 GiB file", sparse("huge.txt", off_t{1} << 30)},
+        {"one byte over 256 MiB", sparse("over.txt", off_t{268435457})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(readDocumentFile(c.path));
+    }
+    EXPECT_TRUE(readDocumentFile(folder / "a.txt"));
+}
+
+TEST(DocumentFileBytes, AreTheTextInTheCodePageThenOneLineEnd) {
+    EXPECT_EQ(hex(documentFileBytes(u"")), "0D 0A");
+    EXPECT_EQ(hex(documentFileBytes(u"\u65E5\u00A5\n")), "93 FA 3F 0A 0D 0A");
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "document/target_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string hex(std::string_view data) {
+    std::string out;
+    char part[4];
+    for (unsigned char c : data) {
+        std::snprintf(part, sizeof part, out.empty() ? "%02X" : " %02X", c);
+        out += part;
+    }
+    return out;
+}
+
+TEST(TargetPath, JoinsFolderAndNameWithOneSeparator) {
+    const struct {
+        std::u16string_view folder;
+        std::u16string_view name;
+        std::u16string_view path;
+    } cases[] = {
+#ifdef _WIN32
+        {u"D:\\", u"a.txt", u"D:\\a.txt"},
+        {u"D:\\memo", u"a.txt", u"D:\\memo\\a.txt"},
+        {u"D:\\memo", u"", u"D:\\memo\\"},
+        {u"D:\\memo", u"sub\\a.txt", u"D:\\memo\\sub\\a.txt"},
+        {u"D:\\memo", u"C:\\a.txt", u"D:\\memo\\C:\\a.txt"},
+        {u"D:\\memo", u"/a.txt", u"D:\\memo\\/a.txt"},
+#else
+        {u"/", u"a.txt", u"/a.txt"},
+        {u"/home/memo", u"a.txt", u"/home/memo/a.txt"},
+        {u"/home/memo/", u"a.txt", u"/home/memo/a.txt"},
+        {u"/home/memo", u"", u"/home/memo/"},
+        {u"/", u"", u"/"},
+        {u"/home/memo", u"【ファイル名】.txt", u"/home/memo/【ファイル名】.txt"},
+        {u"/home/memo", u"sub/a.txt", u"/home/memo/sub/a.txt"},
+        {u"/home/memo", u"../a.txt", u"/home/memo/../a.txt"},
+        {u"/home/memo", u"/etc/a.txt", u"/home/memo//etc/a.txt"},
+        {u"/home/memo", u" a.txt ", u"/home/memo/ a.txt "},
+        {u"/home/memo", u"D:\\a.txt", u"/home/memo/D:\\a.txt"},
+        {u"/home/memo\\", u"a.txt", u"/home/memo\\/a.txt"},
+        {u"", u"a.txt", u"/a.txt"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(targetPath(c.folder, c.name), c.path);
+    }
+}
+
+#ifndef _WIN32
+TEST(NativePath, IsTheTextInUtf8) {
+    const struct {
+        std::u16string_view text;
+        const char* bytes;
+    } cases[] = {
+        {u"/tmp/a.txt", "2F 74 6D 70 2F 61 2E 74 78 74"},
+        {u"é", "C3 A9"},
+        {u"メモ.txt", "E3 83 A1 E3 83 A2 2E 74 78 74"},
+        {u"\U0001F600", "F0 9F 98 80"},
+        // No file name holds a lone surrogate.
+        {u"a\xD83D"
+         u"b",
+         "61 EF BF BD 62"},
+        {u"\xDE00", "EF BF BD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hex(nativePath(c.text).native()), c.bytes);
+    }
+}
+#endif
+
+} // namespace
