@@ -1,7 +1,74 @@
 #include "browser/file_list.h"
-FileList::FileList(QWidget* parent) : QListWidget(parent) {}
-QString FileList::path() const { return {}; }
-void FileList::setPath(const QString&) {}
-QString FileList::pattern() const { return {}; }
-void FileList::setPattern(const QString&) {}
-QString FileList::fileName() const { return {}; }
+
+#include "browser/folder_path.h"
+#include "browser/listing.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Lets a folder of many thousand files lay out without measuring every row.
+    setUniformItemSizes(true);
+}
+
+QString FileList::path() const {
+    return path_;
+}
+
+void FileList::setPath(const QString& path) {
+    path_ = path;
+    reread();
+}
+
+QString FileList::pattern() const {
+    return pattern_;
+}
+
+void FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    reread();
+}
+
+QString FileList::fileName() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.front()->text();
+}
+
+void FileList::reread() {
+    clear();
+    if (path_.isEmpty()) return;
+    const auto listing = listFolder(fsPath(QDir::toNativeSeparators(path_).toStdString()));
+    if (!listing) return;
+    QStringList names;
+    for (const std::string& name : matchingFiles(listing->files, pattern_.toStdString()))
+        names.append(QString::fromStdString(name));
+    addItems(names);
+}
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) emit Click();
+}
+
+void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidgetItem* before = currentItem();
+    QListWidget::mouseDoubleClickEvent(event);
+    QListWidgetItem* item = itemAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !item) return;
+    // The press before a double-click has selected the item and raised Click already, unless the
+    // double-click arrived on its own.
+    if (item != before || !item->isSelected()) {
+        setCurrentItem(item);
+        emit Click();
+    }
+    emit DblClick();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) emit Click();
+}

@@ -5,17 +5,31 @@
 // File1: the names of the ordinary files of its folder that match its pattern.
 class FileList : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit FileList(QWidget* parent = nullptr);
 
     QString path() const;
+    // Each setter reads the folder again; a folder that cannot be read lists nothing.
     void setPath(const QString& path);
     QString pattern() const;
     void setPattern(const QString& pattern);
-    // The name of the selected item.
+    // The name of the selected item, or nothing.
     QString fileName() const;
 
-signals:
+  signals:
+    // The user selected an item, by the mouse or an arrow key.
     void Click();
+    // The user double-clicked an item; Click has come first.
     void DblClick();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void reread();
+
+    QString path_;
+    QString pattern_;
 };

@@ -1,2 +1,166 @@
 #include "browser/listing.h"
-std::optional<std::pair<std::string, std::string>> refreshPatterns(std::string_view) { return std::nullopt; }
+
+#include "browser/folder_entries.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Bytes that do not form UTF-8 become lone surrogates, which UTF-8 itself never yields, so they can
+// only match themselves.
+char32_t strayByte(unsigned char byte) {
+    return 0xDC00 + byte;
+}
+
+std::u32string codePoints(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t value = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            out += lead;
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, value = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, value = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, value = lead & 0x07, least = 0x10000;
+        }
+        bool whole = length > 0 && i + length <= text.size();
+        for (int k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (whole && value >= least && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+            out += value;
+            i += length;
+        } else {
+            out += strayByte(lead);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Letter case of the scripts whose upper and lower forms pair one to one.
+char32_t foldCase(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c == 0x178) return 0xFF;
+    // Latin Extended-A puts each upper letter just before its lower one: on even code points, but on
+    // odd ones in two runs; U+0130, U+0131, U+0138, U+0149 and U+017F have no partner here.
+    if (c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149) {
+        const bool oddRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c % 2 == (oddRun ? 1u : 0u)) return c + 1;
+    }
+    return c;
+}
+
+std::u32string folded(std::string_view text) {
+    std::u32string out = codePoints(text);
+    for (char32_t& c : out)
+        c = foldCase(c);
+    return out;
+}
+
+// Greedy, going back only to the last `*`: each `*` gives up the earlier ones, so the work stays
+// within name length times pattern length whatever the pattern.
+bool matchesFolded(std::u32string_view name, std::u32string_view pattern) {
+    std::size_t n = 0, p = 0;
+    std::size_t starAt = std::u32string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+            ++n, ++p;
+        } else if (p < pattern.size() && pattern[p] == U'*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (starAt != std::u32string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// A pattern folded once, to be matched against many names.
+class FoldedPattern {
+  public:
+    explicit FoldedPattern(std::string_view pattern) : whole_(folded(pattern)) {
+        if (whole_.ends_with(U".*")) stem_ = whole_.substr(0, whole_.size() - 2);
+    }
+    bool matches(std::string_view name) const {
+        const std::u32string foldedName = folded(name);
+        return matchesFolded(foldedName, whole_) || (stem_ && matchesFolded(foldedName, *stem_));
+    }
+
+  private:
+    std::u32string whole_;
+    // A pattern ending in ".*" also takes names without an extension.
+    std::optional<std::u32string> stem_;
+};
+
+} // namespace
+
+std::optional<std::pair<std::string, std::string>> refreshPatterns(std::string_view pattern) {
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> table{{
+        {"*.txt", "*.*"},
+        {"*.ini", "*.*"},
+        {"*.asx", "*.*"},
+        {"*.*", "*.txt"},
+    }};
+    for (const auto& [current, first] : table)
+        if (pattern == current) return std::pair{std::string(first), std::string(current)};
+    return std::nullopt;
+}
+
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+    return FoldedPattern(pattern).matches(name);
+}
+
+void sortWithoutCase(std::vector<std::string>& names) {
+    std::vector<std::pair<std::u32string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names)
+        keyed.emplace_back(folded(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
+
+std::optional<FolderListing> listFolder(const std::filesystem::path& folder) {
+    auto entries = readFolderEntries(folder);
+    if (!entries) return std::nullopt;
+    FolderListing listing;
+    for (FolderEntry& entry : *entries) {
+        if (entry.hidden) continue;
+        if (entry.kind == FolderEntry::Kind::File)
+            listing.files.push_back(std::move(entry.name));
+        else if (entry.kind == FolderEntry::Kind::Folder)
+            listing.folders.push_back(std::move(entry.name));
+    }
+    sortWithoutCase(listing.files);
+    sortWithoutCase(listing.folders);
+    return listing;
+}
+
+std::vector<std::string> matchingFiles(const std::vector<std::string>& files, std::string_view pattern) {
+    const FoldedPattern folded(pattern);
+    std::vector<std::string> out;
+    for (const std::string& name : files)
+        if (folded.matches(name)) out.push_back(name);
+    return out;
+}

@@ -1,12 +1,26 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A drive: on Linux a mounted volume holding a real file system. Its root ends in the separator.
 struct Volume {
     std::string root;
     std::string label;
+
+    friend bool operator==(const Volume&, const Volume&) = default;
 };
 
 std::vector<Volume> listVolumes();
+
+// The volumes named by the text of /proc/self/mountinfo: real file systems only, in order of their
+// roots, each root once (a later mount over the same place wins). Labels are looked up by the
+// mount's device number, "major:minor".
+std::vector<Volume> volumesFromMountInfo(std::string_view text,
+                                         const std::map<std::string, std::string>& labelsByDevice = {});
+
+// The volume whose root is the longest that holds the path, or npos.
+std::size_t volumeHolding(const std::vector<Volume>& volumes, std::string_view path);
