@@ -1,0 +1,239 @@
+#include "document/safe_write.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, std::string_view data) {
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statOf(const fs::path& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+// Runs step in a child process, so that what it changes (user, limits, mounts) ends with it.
+int inChild(const std::function<int()>& step) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(step());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool becomeNobody() {
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
+
+class SafeWrite : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "safe-write-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+        // Other users may pass through, for the tests that save as one.
+        fs::permissions(folder, fs::perms(0755));
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse) {
+    const mode_t earlier = umask(022);
+    const fs::path path = folder / "a.txt";
+    EXPECT_TRUE(replaceFileSafely(path, "new"));
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0644u);
+    EXPECT_TRUE(replaceFileSafely(path, "\x82\xa0\r\n\0x"s));
+    EXPECT_EQ(readBytes(path), "\x82\xa0\r\n\0x"s);
+    EXPECT_TRUE(replaceFileSafely(path, ""));
+    EXPECT_EQ(readBytes(path), "");
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"a.txt"});
+    umask(earlier);
+}
+
+TEST_F(SafeWrite, KeepsTheFilesModeAndOwner) {
+    for (const mode_t mode : {0600u, 0640u, 0604u, 0777u}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = folder / "a.txt";
+        writeBytes(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const bool root = geteuid() == 0;
+        if (root) ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        EXPECT_TRUE(replaceFileSafely(path, "new"));
+        EXPECT_EQ(readBytes(path), "new");
+        EXPECT_EQ(statOf(path).st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(statOf(path).st_uid, nobody);
+            EXPECT_EQ(statOf(path).st_gid, nobody);
+        }
+        fs::remove(path);
+    }
+}
+
+TEST_F(SafeWrite, FollowsSymbolicLinksToTheirFileAndKeepsTheLinks) {
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    writeBytes(folder / "real.txt", "old");
+    writeBytes(other / "far.txt", "old");
+    fs::create_symlink("real.txt", folder / "link.txt");
+    fs::create_symlink("link.txt", folder / "chain.txt");
+    fs::create_symlink(other / "far.txt", folder / "far-link.txt");
+    fs::create_symlink("other/made.txt", folder / "dangling.txt");
+    const std::vector<std::string> before = entries(folder);
+    const struct {
+        const char* link;
+        fs::path file;
+    } cases[] = {
+        {"link.txt", folder / "real.txt"},
+        {"chain.txt", folder / "real.txt"},
+        {"far-link.txt", other / "far.txt"},
+        {"dangling.txt", other / "made.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string text = "through "s + c.link;
+        EXPECT_TRUE(replaceFileSafely(folder / c.link, text));
+        EXPECT_TRUE(fs::is_symlink(folder / c.link));
+        EXPECT_EQ(readBytes(c.file), text);
+    }
+    EXPECT_EQ(entries(folder), before);
+    EXPECT_EQ(entries(other), (std::vector<std::string>{"far.txt", "made.txt"}));
+}
+
+TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
+    const fs::path old = folder / "old.txt";
+    writeBytes(old, "old text");
+    fs::create_directory(folder / "sub");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+    writeBytes(folder / "read-only.txt", "old text");
+    ASSERT_EQ(chmod((folder / "read-only.txt").c_str(), 0444), 0);
+    fs::create_symlink("read-only.txt", folder / "read-only-link.txt");
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    const std::vector<std::string> before = entries(folder);
+    const struct {
+        const char* name;
+        fs::path path;
+    } cases[] = {
+        // No write bit at all: read-only for the editor, for root too.
+        {"read-only target", folder / "read-only.txt"},
+        {"link to a read-only target", folder / "read-only-link.txt"},
+        {"folder target", folder / "sub"},
+        {"path ending in the separator", folder / "sub" / ""},
+        {"missing folder", folder / "missing" / "a.txt"},
+        {"name longer than the file system allows", folder / std::string(300, 'a')},
+        {"FIFO target", folder / "fifo"},
+        {"NUL inside the name", fs::path(old.string() + "\0.bak"s)},
+        {"symbolic link loop", folder / "loop-a"},
+        {"empty path", fs::path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(replaceFileSafely(c.path, "new text"));
+        EXPECT_EQ(readBytes(old), "old text");
+        EXPECT_EQ(readBytes(folder / "read-only.txt"), "old text");
+        EXPECT_EQ(statOf(folder / "read-only.txt").st_mode & 07777, 0444u);
+        EXPECT_EQ(entries(folder), before);
+        EXPECT_TRUE(fs::is_empty(folder / "sub"));
+    }
+}
+
+TEST_F(SafeWrite, NonRootUserIsHeldToThePermissionsAndWritesInPlaceWhereTheFolderIsClosed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+    // The folder takes no new file, but the file may be written.
+    const fs::path closed = folder / "closed";
+    fs::create_directory(closed);
+    writeBytes(closed / "mine.txt", "old text");
+    ASSERT_EQ(chown((closed / "mine.txt").c_str(), nobody, nobody), 0);
+    fs::permissions(closed, fs::perms(0555));
+    const ino_t inode = statOf(closed / "mine.txt").st_ino;
+    // The folder takes new files, but this file is not the user's to write.
+    const fs::path open = folder / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms(0777));
+    writeBytes(open / "theirs.txt", "old text");
+
+    const auto saveAsNobody = [](const fs::path& path, const std::string& bytes) {
+        return inChild([&] { return !becomeNobody() ? 2 : replaceFileSafely(path, bytes) ? 1 : 0; });
+    };
+    EXPECT_EQ(saveAsNobody(closed / "mine.txt", "new"), 1);
+    EXPECT_EQ(readBytes(closed / "mine.txt"), "new");
+    EXPECT_EQ(statOf(closed / "mine.txt").st_ino, inode);
+    EXPECT_EQ(saveAsNobody(closed / "new.txt", "new"), 0);
+    EXPECT_EQ(entries(closed), std::vector<std::string>{"mine.txt"});
+
+    EXPECT_EQ(saveAsNobody(open / "theirs.txt", "new"), 0);
+    EXPECT_EQ(readBytes(open / "theirs.txt"), "old text");
+    EXPECT_EQ(entries(open), std::vector<std::string>{"theirs.txt"});
+}
+
+// A small file system of its own, in a mount namespace that ends with the child.
+TEST_F(SafeWrite, FullDiskFailsAndLeavesTheEarlierFileAsItWas) {
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    const int status = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return 77;
+        const std::string small(8 << 10, 'a');
+        const std::string large(96 << 10, 'b');
+        // Through a temporary file.
+        const fs::path path = disk / "memo.txt";
+        if (!replaceFileSafely(path, small)) return 10;
+        if (replaceFileSafely(path, large)) return 11;
+        if (readBytes(path) != small || entries(disk) != std::vector<std::string>{"memo.txt"}) return 12;
+        // In place, where the folder takes no new file.
+        const fs::path closed = disk / "closed";
+        fs::create_directory(closed);
+        writeBytes(closed / "mine.txt", "");
+        if (chown((closed / "mine.txt").c_str(), nobody, nobody) != 0 || chmod(closed.c_str(), 0555) != 0 ||
+            !becomeNobody())
+            return 20;
+        if (!replaceFileSafely(closed / "mine.txt", small)) return 21;
+        if (replaceFileSafely(closed / "mine.txt", large)) return 22;
+        if (readBytes(closed / "mine.txt") != small ||
+            entries(closed) != std::vector<std::string>{"mine.txt"})
+            return 23;
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "needs a mount namespace to mount a small file system";
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
