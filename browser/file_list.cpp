@@ -40,27 +40,33 @@ QString FileList::fileName() const {
 void FileList::reread() {
     clear();
     if (path_.isEmpty()) return;
-    const auto listing = listFolder(fsPath(QDir::toNativeSeparators(path_).toStdString()));
-    if (!listing) return;
-    QStringList names;
-    for (const std::string& name : matchingFiles(listing->files, pattern_.toStdString()))
-        names.append(QString::fromStdString(name));
-    addItems(names);
+    const auto names =
+        listFiles(fsPath(QDir::toNativeSeparators(path_).toStdString()), pattern_.toStdString());
+    if (!names) return;
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names->size()));
+    for (const std::string& name : *names)
+        items.append(QString::fromStdString(name));
+    addItems(items);
 }
 
 void FileList::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) emit Click();
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) {
+        clickRaised_ = true;
+        emit Click();
+    }
 }
 
 void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidgetItem* before = currentItem();
-    QListWidget::mouseDoubleClickEvent(event);
     QListWidgetItem* item = itemAt(event->position().toPoint());
+    const bool named = item && item == currentItem() && item->isSelected();
+    clickRaised_ = false;
+    QListWidget::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton || !item) return;
-    // The press before a double-click has selected the item and raised Click already, unless the
-    // double-click arrived on its own.
-    if (item != before || !item->isSelected()) {
+    // The press before a double-click has selected the item and raised Click; a double-click that
+    // comes on its own selects and names the item here, before the load.
+    if (!named && !clickRaised_) {
         setCurrentItem(item);
         emit Click();
     }

@@ -32,4 +32,5 @@ class FileList : public QListWidget {
 
     QString path_;
     QString pattern_;
+    bool clickRaised_ = false;
 };

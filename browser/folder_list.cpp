@@ -50,10 +50,10 @@ QString FolderList::path() const {
 bool FolderList::setPath(const QString& path) {
     const std::string folder = folderPath(QDir::toNativeSeparators(path).toStdString());
     if (folder.empty()) return false;
-    const auto listing = listFolder(fsPath(folder));
-    if (!listing) return false;
+    const auto subfolders = listSubfolders(fsPath(folder));
+    if (!subfolders) return false;
     path_ = QString::fromStdString(folder);
-    rebuild(folder, listing->folders);
+    rebuild(folder, *subfolders);
     emit Change();
     return true;
 }

@@ -7,47 +7,35 @@
 
 namespace {
 
-// Bytes that do not form UTF-8 become lone surrogates, which UTF-8 itself never yields, so they can
-// only match themselves.
-char32_t strayByte(unsigned char byte) {
-    return 0xDC00 + byte;
-}
-
-std::u32string codePoints(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t value = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            out += lead;
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07, least = 0x10000;
-        }
-        bool whole = length > 0 && i + length <= text.size();
-        for (int k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            whole = (next & 0xC0) == 0x80;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (whole && value >= least && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
-            out += value;
-            i += length;
-        } else {
-            out += strayByte(lead);
-            ++i;
-        }
+// The code point that starts at text[i], moving i past it. Bytes that do not form UTF-8 come out as
+// lone surrogates, which UTF-8 itself never yields, so they can only match themselves.
+char32_t nextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
     }
-    return out;
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, value = lead & 0x1F, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07, least = 0x10000;
+    bool whole = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        whole = (next & 0xC0) == 0x80;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (whole && value >= least && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+        i += length;
+        return value;
+    }
+    ++i;
+    return 0xDC00 + lead;
 }
 
 // Letter case of the scripts whose upper and lower forms pair one to one.
@@ -67,10 +55,30 @@ char32_t foldCase(char32_t c) {
 }
 
 std::u32string folded(std::string_view text) {
-    std::u32string out = codePoints(text);
-    for (char32_t& c : out)
-        c = foldCase(c);
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        out += foldCase(nextCodePoint(text, i));
     return out;
+}
+
+// Compares as the folded texts would, without building them.
+bool lessWithoutCase(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[j]);
+        if (p < 0x80 && q < 0x80) {
+            const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+            if (lower(p) != lower(q)) return lower(p) < lower(q);
+            ++i, ++j;
+            continue;
+        }
+        const char32_t x = foldCase(nextCodePoint(a, i));
+        const char32_t y = foldCase(nextCodePoint(b, j));
+        if (x != y) return x < y;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
 }
 
 // Greedy, going back only to the last `*`: each `*` gives up the earlier ones, so the work stays
@@ -132,35 +140,33 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 void sortWithoutCase(std::vector<std::string>& names) {
-    std::vector<std::pair<std::u32string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names)
-        keyed.emplace_back(folded(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[i].second);
+    std::sort(names.begin(), names.end(), lessWithoutCase);
 }
 
-std::optional<FolderListing> listFolder(const std::filesystem::path& folder) {
+namespace {
+
+template <typename Keep>
+std::optional<std::vector<std::string>> visibleEntries(const std::filesystem::path& folder, Keep keep) {
     auto entries = readFolderEntries(folder);
     if (!entries) return std::nullopt;
-    FolderListing listing;
-    for (FolderEntry& entry : *entries) {
-        if (entry.hidden) continue;
-        if (entry.kind == FolderEntry::Kind::File)
-            listing.files.push_back(std::move(entry.name));
-        else if (entry.kind == FolderEntry::Kind::Folder)
-            listing.folders.push_back(std::move(entry.name));
-    }
-    sortWithoutCase(listing.files);
-    sortWithoutCase(listing.folders);
-    return listing;
+    std::vector<std::string> names;
+    for (FolderEntry& entry : *entries)
+        if (!entry.hidden && keep(entry)) names.push_back(std::move(entry.name));
+    sortWithoutCase(names);
+    return names;
 }
 
-std::vector<std::string> matchingFiles(const std::vector<std::string>& files, std::string_view pattern) {
+} // namespace
+
+std::optional<std::vector<std::string>> listFiles(const std::filesystem::path& folder,
+                                                  std::string_view pattern) {
     const FoldedPattern folded(pattern);
-    std::vector<std::string> out;
-    for (const std::string& name : files)
-        if (folded.matches(name)) out.push_back(name);
-    return out;
+    return visibleEntries(folder, [&](const FolderEntry& entry) {
+        return entry.kind == FolderEntry::Kind::File && folded.matches(entry.name);
+    });
+}
+
+std::optional<std::vector<std::string>> listSubfolders(const std::filesystem::path& folder) {
+    return visibleEntries(folder,
+                          [](const FolderEntry& entry) { return entry.kind == FolderEntry::Kind::Folder; });
 }

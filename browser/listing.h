@@ -19,15 +19,9 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 // Orders names without regard to letter case; names that differ only in case keep a fixed order.
 void sortWithoutCase(std::vector<std::string>& names);
 
-// What the lists show of one folder: the ordinary files (also through a link to one) and the
-// subfolders, without hidden or system entries, each sorted without regard to case.
-struct FolderListing {
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-};
-
-// Reads the folder once. Nothing when it cannot be read.
-std::optional<FolderListing> listFolder(const std::filesystem::path& folder);
-
-// The files that match the pattern, in the order given.
-std::vector<std::string> matchingFiles(const std::vector<std::string>& files, std::string_view pattern);
+// The folder read once: the ordinary files (also through a link to one) that match the pattern, or
+// the subfolders; without hidden or system entries, sorted without regard to case. Nothing when the
+// folder cannot be read.
+std::optional<std::vector<std::string>> listFiles(const std::filesystem::path& folder,
+                                                  std::string_view pattern);
+std::optional<std::vector<std::string>> listSubfolders(const std::filesystem::path& folder);

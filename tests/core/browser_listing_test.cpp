@@ -116,26 +116,24 @@ TEST_F(ListFolderTest, ListsVisibleFilesAndFoldersApart) {
     fs::create_symlink("missing.txt", root_ / "broken.txt");
     ASSERT_EQ(mkfifo((root_ / "fifo.txt").c_str(), 0644), 0);
 
-    const auto listing = listFolder(root_);
-    ASSERT_TRUE(listing);
-    EXPECT_EQ(listing->files, (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.txt", "notes.ini",
-                                                        "play.asx", "README", "日本語.txt"}));
-    EXPECT_EQ(listing->folders, (std::vector<std::string>{"dirlink", "Sub", "x.txt"}));
-    EXPECT_EQ(matchingFiles(listing->files, "*.txt"),
-              (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.txt", "日本語.txt"}));
-    EXPECT_EQ(matchingFiles(listing->files, "?.txt"), (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt"}));
-    EXPECT_EQ(matchingFiles(listing->files, "*.*"), listing->files);
+    using Names = std::optional<std::vector<std::string>>;
+    EXPECT_EQ(listFiles(root_, "*.*"), (Names{{"A.TXT", "b.txt", "c.Txt", "link.txt", "notes.ini", "play.asx",
+                                               "README", "日本語.txt"}}));
+    EXPECT_EQ(listFiles(root_, "*.txt"), (Names{{"A.TXT", "b.txt", "c.Txt", "link.txt", "日本語.txt"}}));
+    EXPECT_EQ(listFiles(root_, "?.txt"), (Names{{"A.TXT", "b.txt", "c.Txt"}}));
+    EXPECT_EQ(listFiles(root_, "*.doc"), Names{std::vector<std::string>{}});
+    EXPECT_EQ(listSubfolders(root_), (Names{{"dirlink", "Sub", "x.txt"}}));
 }
 
 TEST_F(ListFolderTest, ReportsAFolderThatCannotBeRead) {
-    const auto empty = listFolder(root_);
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->files.empty() && empty->folders.empty());
+    EXPECT_EQ(listFiles(root_, "*.*"), std::optional(std::vector<std::string>{}));
+    EXPECT_EQ(listSubfolders(root_), std::optional(std::vector<std::string>{}));
 
     file("plain.txt");
-    EXPECT_EQ(listFolder(root_ / "missing"), std::nullopt);
-    EXPECT_EQ(listFolder(root_ / "plain.txt"), std::nullopt);
-    EXPECT_EQ(listFolder(""), std::nullopt);
+    for (const fs::path& unreadable : {root_ / "missing", root_ / "plain.txt", fs::path()}) {
+        EXPECT_EQ(listFiles(unreadable, "*.*"), std::nullopt) << unreadable;
+        EXPECT_EQ(listSubfolders(unreadable), std::nullopt) << unreadable;
+    }
 }
 
 } // namespace

@@ -1,0 +1,363 @@
+#include "app/form1.h"
+#include "app/japanese_ui.h"
+#include "browser/drive_list.h"
+#include "browser/file_list.h"
+#include "browser/folder_list.h"
+#include "document/text_box.h"
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the message boxes that open, and closes any after the first so a repeated message cannot
+// block the test.
+class BoxCounter : public QObject {
+  public:
+    BoxCounter() { qApp->installEventFilter(this); }
+    ~BoxCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched); box && ++shown > 1)
+                QTimer::singleShot(0, box, &QMessageBox::reject);
+        return false;
+    }
+};
+
+QStringList texts(const QListWidget& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
+
+QListWidgetItem* entry(QListWidget& list, const QString& text) {
+    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+QPoint placeOf(QListWidget& list, QListWidgetItem* item) {
+    list.scrollToItem(item);
+    return list.visualItemRect(item).center();
+}
+
+void click(QListWidget& list, QListWidgetItem* item) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, placeOf(list, item));
+}
+
+// What a person's double-click delivers: press, release, double-click press, release.
+void doubleClick(QListWidget& list, QListWidgetItem* item) {
+    const QPoint at = placeOf(list, item);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class tst_Browser : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Form1> window_;
+    QString work_;
+
+    QString at(const QString& relative) const { return dir_->filePath(relative); }
+    void write(const QString& relative, const QByteArray& bytes = "x") {
+        QFile f(at(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void makeFolder(const QString& relative) { QVERIFY(QDir().mkpath(at(relative))); }
+
+    // work/ is the process's current directory as the window is told it.
+    void makeTree() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        work_ = at(u"work"_s);
+        for (const char16_t* folder : {u"work/sub", u"work/Zeta", u"work/.dotdir", u"vol/inner"})
+            makeFolder(QString::fromUtf16(folder));
+        for (const char16_t* file :
+             {u"work/b.txt", u"work/A.TXT", u"work/.hidden.txt", u"work/notes.ini", u"work/README",
+              u"work/list.asx", u"work/sub/inner.txt", u"vol/vol.txt", u"vol/inner/deep.txt"})
+            write(QString::fromUtf16(file));
+        write(u"work/メモ.txt"_s, "first\r\nsecond");
+    }
+
+    Form1& open(const QString& currentDirectory, std::vector<Volume> volumes) {
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), currentDirectory, std::move(volumes)});
+        window_->show();
+        window_->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(window_.get())); }();
+        return *window_;
+    }
+    Form1& open() { return open(work_, {{"/", ""}}); }
+    std::string root(const QString& relative) const { return (at(relative) + u'/').toStdString(); }
+    void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
+
+  private slots:
+    void initTestCase() { QVERIFY(installJapaneseTranslation()); }
+
+    void init() { makeTree(); }
+
+    void cleanup() {
+        if (window_) window_->close();
+        window_.reset();
+        dir_.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+    }
+
+    void startsOnTheCurrentDirectory() {
+        Form1& w = open();
+        QCOMPARE(w.Drive1->currentText(), u"/"_s);
+        QCOMPARE(w.Drive1->drive(), u"/"_s);
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(w.File1->path(), work_);
+        QCOMPARE(w.File1->pattern(), u"*.txt"_s);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(w.File1->fileName(), QString());
+        QCOMPARE(w.txtFileName->text(), u"【ファイル名】.txt"_s);
+
+        // The ancestors from the root down, the current folder, then its subfolders one step deeper.
+        const QStringList parts = work_.split(u'/', Qt::SkipEmptyParts);
+        QStringList expected{u"/"_s};
+        expected << parts << u"sub"_s << u"Zeta"_s;
+        QCOMPARE(texts(*w.Dir1), expected);
+        for (int i = 0; i < w.Dir1->count(); ++i)
+            QCOMPARE(w.Dir1->item(i)->data(FolderList::DepthRole).toInt(),
+                     std::min<int>(i, parts.size() + 1));
+        QCOMPARE(w.Dir1->currentItem()->text(), u"work"_s);
+        QCOMPARE(w.Dir1->item(0)->data(FolderList::PathRole).toString(), u"/"_s);
+        QCOMPARE(entry(*w.Dir1, u"sub"_s)->data(FolderList::PathRole).toString(), at(u"work/sub"_s));
+    }
+
+    void pathKeepsTheSeparatorOnlyAtTheRoot() {
+        Form1& w = open();
+        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        QVERIFY(w.Dir1->setPath(at(u"work/sub/"_s)));
+        QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
+        QVERIFY(w.Dir1->setPath(u"/"_s));
+        QCOMPARE(w.Dir1->path(), u"/"_s);
+        QCOMPARE(w.File1->path(), u"/"_s);
+        QCOMPARE(changed.count(), 2);
+
+        // A file or a missing folder in place of a folder: refused, nothing changes.
+        for (const QString& unreadable : {at(u"work/b.txt"_s), at(u"missing"_s)}) {
+            QVERIFY(!w.Dir1->setPath(unreadable));
+            QCOMPARE(w.Dir1->path(), u"/"_s);
+        }
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(w.Dir1->item(0)->text(), u"/"_s);
+    }
+
+    void walksFromTheRootByDoubleClickAndEnter() {
+        Form1& w = open();
+        QVERIFY(w.Dir1->setPath(u"/"_s));
+        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        const QStringList parts = work_.split(u'/', Qt::SkipEmptyParts);
+        for (int i = 0; i < parts.size(); ++i) {
+            QListWidgetItem* next = entry(*w.Dir1, parts[i]);
+            QVERIFY2(next, qPrintable(parts[i]));
+            if (i % 2 == 0) {
+                doubleClick(*w.Dir1, next);
+            } else {
+                click(*w.Dir1, next);
+                QTest::keyClick(w.Dir1, Qt::Key_Return);
+            }
+            QCOMPARE(w.Dir1->path(), u'/' + parts.mid(0, i + 1).join(u'/'));
+            QCOMPARE(w.File1->path(), w.Dir1->path());
+            QCOMPARE(changed.count(), i + 1);
+        }
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+
+        // Up again through an ancestor entry.
+        doubleClick(*w.Dir1, w.Dir1->item(0));
+        QCOMPARE(w.Dir1->path(), u"/"_s);
+    }
+
+    void selectingAFolderOnlyShowsTheHint() {
+        Form1& w = open();
+        QSignalSpy clicked(w.Dir1, &FolderList::Click);
+        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        click(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        QCOMPARE(w.statusText(), u"フォルダを指定してください。"_s);
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+
+        w.setStatusHint(QString());
+        QTest::keyClick(w.Dir1, Qt::Key_Down);
+        QCOMPARE(w.Dir1->currentItem()->text(), u"Zeta"_s);
+        QCOMPARE(w.statusText(), u"フォルダを指定してください。"_s);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(changed.count(), 0);
+
+        // Rebuilding the list by code selects the current folder without a Click.
+        QVERIFY(w.Dir1->setPath(at(u"work/sub"_s)));
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void aFileClickCopiesItsNameAndADoubleClickLoadsIt() {
+        Form1& w = open();
+        QStringList order;
+        connect(w.File1, &FileList::Click, this, [&] { order << u"Click "_s + w.txtFileName->text(); });
+        connect(w.File1, &FileList::DblClick, this, [&] { order << u"DblClick "_s + w.txtFileName->text(); });
+
+        click(*w.File1, entry(*w.File1, u"b.txt"_s));
+        QCOMPARE(w.statusText(), u"ダブルクリックでファイルオープン。"_s);
+        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        QTest::keyClick(w.File1, Qt::Key_Up);
+        QCOMPARE(w.txtFileName->text(), u"A.TXT"_s);
+        QTest::keyClick(w.File1, Qt::Key_End);
+        QCOMPARE(w.txtFileName->text(), u"メモ.txt"_s);
+        QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"Click A.TXT"_s, u"Click メモ.txt"_s}));
+
+        order.clear();
+        doubleClick(*w.File1, entry(*w.File1, u"b.txt"_s));
+        QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"DblClick b.txt"_s}));
+
+        // A double-click that arrives without its first press still names the file before loading.
+        order.clear();
+        QTest::mouseDClick(w.File1->viewport(), Qt::LeftButton, {},
+                           placeOf(*w.File1, entry(*w.File1, u"メモ.txt"_s)));
+        QTest::mouseRelease(w.File1->viewport(), Qt::LeftButton);
+        QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
+        QCOMPARE(w.txtDisplayBox->documentText(), u"first\r\nsecond\r\n");
+    }
+
+    void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
+        Form1& w = open();
+        click(*w.File1, entry(*w.File1, u"b.txt"_s));
+        doubleClick(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        QCOMPARE(w.File1->path(), at(u"work/sub"_s));
+        QCOMPARE(texts(*w.File1), QStringList{u"inner.txt"_s});
+        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        press(Qt::Key_F9);
+        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        press(Qt::Key_F5);
+        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+    }
+
+    void thePatternItemsAndRefresh() {
+        Form1& w = open();
+        press(Qt::Key_F9);
+        QCOMPARE(w.File1->pattern(), u"*.*"_s);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"list.asx"_s, u"notes.ini"_s,
+                                               u"README"_s, u"メモ.txt"_s}));
+        press(Qt::Key_F7);
+        QCOMPARE(texts(*w.File1), QStringList{u"notes.ini"_s});
+        press(Qt::Key_F8);
+        QCOMPARE(texts(*w.File1), QStringList{u"list.asx"_s});
+        press(Qt::Key_F6);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+
+        // A file made since the last reading shows after a refresh, and the pattern stays.
+        write(u"work/c.txt"_s);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        press(Qt::Key_F5);
+        QCOMPARE(w.File1->pattern(), u"*.txt"_s);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"c.txt"_s, u"メモ.txt"_s}));
+
+        // From "*.*" the refresh passes through "*.txt" and comes back.
+        press(Qt::Key_F9);
+        write(u"work/new.dat"_s);
+        QSignalSpy reread(w.File1->model(), &QAbstractItemModel::rowsInserted);
+        press(Qt::Key_F5);
+        QCOMPARE(reread.count(), 2);
+        QCOMPARE(w.File1->pattern(), u"*.*"_s);
+        QVERIFY(texts(*w.File1).contains(u"new.dat"_s));
+
+        // A pattern outside the refresh table: refresh reads nothing again.
+        w.File1->setPattern(u"*.dat"_s);
+        write(u"work/later.dat"_s);
+        press(Qt::Key_F5);
+        QCOMPARE(texts(*w.File1), QStringList{u"new.dat"_s});
+    }
+
+    void choosingADriveMovesBothLists() {
+        Form1& w = open(work_, {{"/", ""}, {root(u"vol"_s), "データ"}});
+        QCOMPARE(w.Drive1->itemText(1), at(u"vol/ [データ]"_s));
+        QSignalSpy driveChanged(w.Drive1, &DriveList::Change);
+        QTest::keyClick(w.Drive1, Qt::Key_Down);
+        QCOMPARE(driveChanged.count(), 1);
+        QCOMPARE(w.Drive1->drive(), at(u"vol/"_s));
+        QCOMPARE(w.Dir1->path(), at(u"vol"_s));
+        QCOMPARE(texts(*w.File1), QStringList{u"vol.txt"_s});
+
+        // Back on the drive of the current directory: that directory again, not the drive's root.
+        QTest::keyClick(w.Drive1, Qt::Key_Up);
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(w.File1->path(), work_);
+        QCOMPARE(driveChanged.count(), 2);
+    }
+
+    void theCurrentFolderOfADriveFollowsTheLongestRoot() {
+        // The current directory lies on both roots as text; the longer one holds it.
+        Form1& w = open(at(u"vol/inner"_s), {{"/", ""}, {root(u"vol"_s), ""}});
+        QCOMPARE(w.Drive1->currentIndex(), 1);
+        QTest::keyClick(w.Drive1, Qt::Key_Up);
+        QCOMPARE(w.Dir1->path(), u"/"_s);
+        QTest::keyClick(w.Drive1, Qt::Key_Down);
+        QCOMPARE(w.Dir1->path(), at(u"vol/inner"_s));
+        QCOMPARE(texts(*w.File1), QStringList{u"deep.txt"_s});
+    }
+
+    void aDriveThatCannotBeReadShowsTheMessageOnce() {
+        Form1& w = open(work_, {{"/", ""}, {root(u"absent"_s), ""}});
+        click(*w.File1, entry(*w.File1, u"b.txt"_s));
+        BoxCounter counter;
+        BoxSeen seen;
+        answerNextBox(seen, QMessageBox::AcceptRole);
+        QTest::keyClick(w.Drive1, Qt::Key_Down);
+        QVERIFY(seen.shown);
+        QCOMPARE(counter.shown, 1);
+        QCOMPARE(seen.text, u"メディアを挿入してください"_s);
+        QCOMPARE(seen.title, u"ヌペカ"_s);
+        QCOMPARE(seen.buttons.size(), 1);
+
+        QCOMPARE(w.Drive1->currentIndex(), 1);
+        QCOMPARE(w.Drive1->drive(), at(u"absent/"_s));
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(w.File1->path(), work_);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+    }
+
+    void aFolderThatVanishesLeavesTheListsUsable() {
+        Form1& w = open();
+        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        // Opening an entry whose folder is gone leaves everything as it was.
+        QVERIFY(QDir(at(u"work/Zeta"_s)).removeRecursively());
+        doubleClick(*w.Dir1, entry(*w.Dir1, u"Zeta"_s));
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(entry(*w.Dir1, u"sub"_s));
+
+        // The shown folder itself gone: the file list is empty after a refresh, and the folder list
+        // still leads back up.
+        doubleClick(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        QVERIFY(QDir(at(u"work/sub"_s)).removeRecursively());
+        press(Qt::Key_F5);
+        QCOMPARE(w.File1->count(), 0);
+        QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
+        doubleClick(*w.Dir1, entry(*w.Dir1, u"work"_s));
+        QCOMPARE(w.Dir1->path(), work_);
+        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+    }
+};
+
+QTEST_MAIN(tst_Browser)
+#include "tst_browser.moc"
