@@ -2,11 +2,20 @@
 
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QMimeData;
 
 // txtDisplayBox: gives back exactly the text it was given. CR LF line ends come back as CR LF and an
 // LF alone inside a line survives. Positions are in document units, where CR LF counts two.
+//
+// Every break (CR LF, a bare LF or a bare CR) is a block of its own, so a file with LF line ends
+// still lays out line by line. The kind of a break is kept in the character format of the block
+// separator itself: it moves, disappears and comes back with that one character, through merges,
+// splits, undo and redo alike.
 class DocumentBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -28,4 +37,37 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    enum class Break : std::uint8_t { CrLf, Lf, Cr };
+    struct SpecialBreak {
+        int block; // the block that the break comes before
+        Break kind;
+    };
+
+    void contentsChanged();
+    // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind.
+    void insertDocumentText(QTextCursor& cursor, std::u16string_view text);
+    Break breakKind(int charFormatIndex) const;
+    // The breaks that are not CR LF, in block order.
+    const std::vector<SpecialBreak>& specialBreaks() const;
+    int specialBreaksUpTo(int blockNumber) const;
+    // The document text between two positions of the widget, breaks in their own form.
+    std::u16string textBetween(int from, int to) const;
+    qsizetype toDocument(int position) const;
+    // A unit between the CR and the LF of a line end lies before the break, or after it with
+    // afterBreak.
+    int toWidget(qsizetype unit, bool afterBreak) const;
+    qsizetype documentLength() const;
+
+    std::string fileBytes_;
+    bool fileBytesValid_ = false;
+    // False only while no break other than CR LF can be in the document or its undo history.
+    bool mayHoldSpecialBreaks_ = false;
+    mutable std::vector<SpecialBreak> specialBreaks_;
+    mutable bool specialBreaksValid_ = false;
+    mutable std::vector<std::int8_t> formatKinds_;
 };

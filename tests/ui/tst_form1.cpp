@@ -38,7 +38,7 @@ class tst_Form1 : public QObject {
         window_->setEndProcess([this] { ++ended_; });
         window_->show();
         window_->activateWindow();
-        QTest::qWaitForWindowActive(window_.get());
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
         return *window_;
     }
     QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }

@@ -61,7 +61,7 @@ class tst_Toolbar : public QObject {
         window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
         window_->show();
         window_->activateWindow();
-        QTest::qWaitForWindowActive(window_.get());
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
         return *window_;
     }
     QToolButton* button(const QString& key) { return window_->Toolbar1->findChild<QToolButton*>(key); }
