@@ -4,10 +4,10 @@
 #include <QTimer>
 
 // Timer1: interval 0 to 65535 ms, where 0 means no ticks; other values are refused and the old
-// interval stays.
+// interval stays. Starts enabled at 1000 ms.
 class BackupTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit BackupTimer(QObject* parent = nullptr);
 
     bool isEnabled() const;
@@ -16,10 +16,10 @@ public:
     // False when the value is refused.
     bool setInterval(long long milliseconds);
 
-signals:
+  signals:
     void Timer();
 
-private:
+  private:
     void apply();
 
     QTimer timer_;

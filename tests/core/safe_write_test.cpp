@@ -94,7 +94,9 @@ TEST_F(SafeWrite, KeepsTheFilesModeAndOwner) {
         writeBytes(path, "old");
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
         const bool root = geteuid() == 0;
-        if (root) ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        }
         EXPECT_TRUE(replaceFileSafely(path, "new"));
         EXPECT_EQ(readBytes(path), "new");
         EXPECT_EQ(statOf(path).st_mode & 07777, mode);
