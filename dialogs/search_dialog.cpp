@@ -1,4 +1,84 @@
 #include "dialogs/search_dialog.h"
+
+#include "app/form1.h"
+#include "app/message_box.h"
+#include "app/twips.h"
+#include "dialogs/find_text.h"
+#include "document/text_box.h"
+
 #include <QCloseEvent>
-Form4::Form4(Form1& main) : main_(main) {}
-void Form4::closeEvent(QCloseEvent* event) { event->accept(); }
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+Form4::Form4(Form1& main) : main_(main) {
+    setObjectName(u"Form4"_s);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(u"検索"_s);
+    setWindowIcon(QIcon(u":/resources/dialog.ico"_s));
+    setFixedSize(twipsSize(4185, 1335));
+
+    Label1 = new QLabel(u"検索する文字"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    placeTwips(*Label1, 240, 120, 1335, 255);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(u"Text1"_s);
+    placeTwips(*Text1, 240, 360, 3855, 270);
+    // QLineEdit stops at 32767 characters unless told otherwise.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
+    Text1->setAccessibleName(u"検索する文字"_s);
+
+    search = new QPushButton(u"検索"_s, this);
+    search->setObjectName(u"search"_s);
+    placeTwips(*search, 2280, 840, 855, 375);
+    search->setAutoDefault(false);
+    connect(search, &QPushButton::clicked, this, &Form4::search_Click);
+
+    no = new QPushButton(u"閉じる"_s, this);
+    no->setObjectName(u"no"_s);
+    placeTwips(*no, 3240, 840, 855, 375);
+    no->setAutoDefault(false);
+    connect(no, &QPushButton::clicked, this, &Form4::no_Click);
+
+    setTabOrder(Text1, search);
+    setTabOrder(search, no);
+    Text1->setFocus();
+}
+
+void Form4::search_Click() {
+    const QString needle = Text1->text();
+    DocumentBox& box = *main_.txtDisplayBox;
+    const std::u16string document = box.documentText();
+    const std::size_t p =
+        findFirst(document, std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()),
+                                                static_cast<std::size_t>(needle.size())));
+    if (p == 0) {
+        showMessage(this, u"見つかりません"_s);
+        return;
+    }
+    box.setSelStart(static_cast<qsizetype>(p - 1));
+    box.setSelLength(needle.size());
+    main_.raise();
+    main_.activateWindow();
+    box.setFocus();
+}
+
+void Form4::no_Click() {
+    close();
+    main_.setTitle(u"ヌペカ"_s);
+}
+
+void Form4::closeEvent(QCloseEvent* event) {
+    main_.setTitle(u"ヌペカ"_s);
+    event->accept();
+}

@@ -3,16 +3,27 @@
 #include <QWidget>
 
 class Form1;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// The Search dialog.
+// The Search dialog: selects the first exact occurrence of Text1 in the main window's text box.
 class Form4 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Form4(Form1& main);
 
-protected:
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QPushButton* search;
+    QPushButton* no;
+
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
+    void search_Click();
+    void no_Click();
+
     Form1& main_;
 };

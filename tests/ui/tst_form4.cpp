@@ -1,0 +1,251 @@
+#include "app/form1.h"
+#include "app/japanese_ui.h"
+#include "dialogs/search_dialog.h"
+#include "document/text_box.h"
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+class tst_Form4 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Form1> window_;
+
+    Form1& open(const std::u16string& document = {}) {
+        dir_ = std::make_unique<QTemporaryDir>();
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
+        window_->setEndProcess([] {});
+        window_->txtDisplayBox->setDocumentText(document);
+        window_->show();
+        window_->activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
+        return *window_;
+    }
+    void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }
+    Form4& searchDialog() {
+        trigger(u"Search_Search");
+        Form4* dialog = window_->searchDialog();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(dialog);
+        return *dialog;
+    }
+    static int visibleSearchDialogs() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && qobject_cast<Form4*>(w) ? 1 : 0;
+        return n;
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(installJapaneseTranslation()); }
+
+    void cleanup() {
+        if (window_) window_->close(); // the main window's unload takes the dialog with it
+        window_.reset();
+        dir_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+    }
+
+    void opensAsAFixedToolWindowWithFocusInText1() {
+        Form1& w = open(u"abc");
+        Form4& d = searchDialog();
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+        QCOMPARE(d.windowTitle(), u"検索"_s);
+        QVERIFY(!d.parentWidget());
+        QCOMPARE(d.size(), QSize(279, 89));
+        QCOMPARE(d.minimumSize(), d.maximumSize());
+        const Qt::WindowFlags flags = d.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!d.windowIcon().isNull());
+        QVERIFY(d.windowIcon().cacheKey() != w.windowIcon().cacheKey());
+
+        QCOMPARE(d.Label1->text(), u"検索する文字"_s);
+        QCOMPARE(d.search->text(), u"検索"_s);
+        QCOMPARE(d.no->text(), u"閉じる"_s);
+        QCOMPARE(d.Label1->geometry(), QRect(16, 8, 89, 17));
+        QCOMPARE(d.Text1->geometry(), QRect(16, 24, 257, 18));
+        QCOMPARE(d.search->geometry(), QRect(152, 56, 57, 25));
+        QCOMPARE(d.no->geometry(), QRect(216, 56, 57, 25));
+        for (QPushButton* b : {d.search, d.no})
+            QVERIFY(!b->isDefault() && !b->autoDefault());
+
+        QVERIFY(d.Text1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), d.Text1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.search);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.no);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.Text1);
+    }
+
+    void selectsTheFirstExactOccurrence_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::newRow("third line, CR LF counted")
+            << u"一行目\r\n二行目\r\n三行目の言葉です"_s << u"言葉"_s << 14 << 2;
+        QTest::newRow("very start") << u"メモ帳\r\nメモ"_s << u"メモ"_s << 0 << 2;
+        QTest::newRow("first of several") << u"ab\r\nxab\r\nab"_s << u"ab"_s << 0 << 2;
+        QTest::newRow("whole document") << u"abc\r\ndef"_s << u"abc\r\ndef"_s << 0 << 8;
+        QTest::newRow("spaces are part of it") << u"a b  b"_s << u" b"_s << 1 << 2;
+        QTest::newRow("empty needle: caret at the start") << u"abc\r\ndef"_s << QString() << 0 << 0;
+    }
+    void selectsTheFirstExactOccurrence() {
+        QFETCH(QString, document);
+        QFETCH(QString, needle);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        Form1& w = open(document.toStdU16String());
+        w.txtDisplayBox->setSelStart(3);
+        w.txtDisplayBox->setSelLength(1);
+        Form4& d = searchDialog();
+        d.Text1->setText(needle);
+        for (int click = 0; click < 2; ++click) { // each click starts from the top again
+            BoxSeen seen;
+            answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 200);
+            QTest::mouseClick(d.search, Qt::LeftButton);
+            QTest::qWait(250);
+            QVERIFY2(!seen.shown, qPrintable(seen.text));
+            QCOMPARE(w.txtDisplayBox->selStart(), start);
+            QCOMPARE(w.txtDisplayBox->selLength(), length);
+            QTRY_COMPARE(QApplication::activeWindow(), &w);
+            QCOMPARE(QApplication::focusWidget(), w.txtDisplayBox);
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+        }
+        if (!needle.contains(u'\r')) QCOMPARE(w.txtDisplayBox->textCursor().selectedText(), needle);
+        QVERIFY(d.isVisible());
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+    }
+
+    void aNeedleBeyondQLineEditsDefaultLimitIsFound() {
+        const QString needle = QString(40000, u'長') + u"!"_s;
+        Form1& w = open((u"前\r\n"_s + needle).toStdU16String());
+        Form4& d = searchDialog();
+        d.Text1->setText(needle);
+        QCOMPARE(d.Text1->text().size(), 40001);
+        BoxSeen seen;
+        answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 200);
+        d.search->click();
+        QTest::qWait(250);
+        QVERIFY(!seen.shown);
+        QCOMPARE(w.txtDisplayBox->selStart(), 3);
+        QCOMPARE(w.txtDisplayBox->selLength(), 40001);
+    }
+
+    void notFoundSaysSoAndChangesNothing_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("case") << u"Hello World"_s << u"hello"_s;
+        QTest::newRow("full width for half width") << u"ABC 123"_s << u"ＡＢＣ"_s;
+        QTest::newRow("hiragana for katakana") << u"カタカナ"_s << u"かたかな"_s;
+        QTest::newRow("empty document") << QString() << u"a"_s;
+        QTest::newRow("empty document, empty needle") << QString() << QString();
+    }
+    void notFoundSaysSoAndChangesNothing() {
+        QFETCH(QString, document);
+        QFETCH(QString, needle);
+        Form1& w = open(document.toStdU16String());
+        const qsizetype start = document.isEmpty() ? 0 : 1;
+        const qsizetype length = document.isEmpty() ? 0 : 2;
+        w.txtDisplayBox->setSelStart(start);
+        w.txtDisplayBox->setSelLength(length);
+        Form4& d = searchDialog();
+        d.Text1->setText(needle);
+        d.search->setFocus();
+        QWidget* const mainFocus = w.focusWidget();
+        BoxSeen seen;
+        answerNextBox(seen, QMessageBox::AcceptRole, &w);
+        d.search->click();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, u"ヌペカ"_s);
+        QCOMPARE(seen.text, u"見つかりません"_s);
+        QCOMPARE(seen.buttons, QStringList{u"OK"_s});
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(w.txtDisplayBox->selStart(), start);
+        QCOMPARE(w.txtDisplayBox->selLength(), length);
+        QCOMPARE(d.focusWidget(), d.search);
+        QCOMPARE(w.focusWidget(), mainFocus);
+        QVERIFY(QApplication::activeWindow() != &w);
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+        QVERIFY(d.isVisible());
+    }
+
+    void enterAndEscapePressNothing() {
+        Form1& w = open(u"abc");
+        Form4& d = searchDialog();
+        d.Text1->setText(u"zzz"_s); // a search would show a box
+        BoxSeen seen;
+        answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 300);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        QTest::keyClick(d.Text1, Qt::Key_Enter);
+        QTest::keyClick(d.Text1, Qt::Key_Escape);
+        d.no->setFocus();
+        QTest::keyClick(d.no, Qt::Key_Return);
+        QTest::keyClick(d.no, Qt::Key_Escape);
+        QTest::qWait(400);
+        QVERIFY(!seen.shown);
+        QVERIFY(d.isVisible());
+        QCOMPARE(w.searchDialog(), &d);
+        QCOMPARE(d.Text1->text(), u"zzz"_s);
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+    }
+
+    void searchingAgainWhileOpenKeepsTheSameWindow() {
+        Form1& w = open(u"abc");
+        Form4& d = searchDialog();
+        d.Text1->setText(u"keep me"_s);
+        w.setTitle(u"ヌペカ"_s);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        trigger(u"Search_Search");
+        QCOMPARE(w.searchDialog(), &d);
+        QCOMPARE(visibleSearchDialogs(), 1);
+        QCOMPARE(d.Text1->text(), u"keep me"_s);
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+    }
+
+    void closingSetsTheProgramTitleAndReopensEmpty_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("閉じる") << true;
+        QTest::newRow("close box") << false;
+    }
+    void closingSetsTheProgramTitleAndReopensEmpty() {
+        QFETCH(bool, byButton);
+        Form1& w = open(u"abc");
+        Form4* d = &searchDialog();
+        d->Text1->setText(u"abc"_s);
+        if (byButton)
+            QTest::mouseClick(d->no, Qt::LeftButton);
+        else
+            QVERIFY(d->close());
+        QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.searchDialog());
+        QCOMPARE(visibleSearchDialogs(), 0);
+
+        Form4& again = searchDialog();
+        QVERIFY(again.Text1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), again.Text1);
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+    }
+};
+
+QTEST_MAIN(tst_Form4)
+#include "tst_form4.moc"
