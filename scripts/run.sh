@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DNUPEKA_TESTS=OFF
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target nupeka
 app="$PWD/build/nupeka"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -90,6 +90,8 @@ void option1::buildControls() {
     Label2 = new QLabel(u"保存する間隔の設定(1000で1秒)"_s, Frame1);
     Label2->setObjectName(u"Label2"_s);
     placeTwips(*Label2, 120, 720, 2655, 375);
+    // The caption sits at the top of its place, clear of the text box that overlaps the place's foot.
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Text1 = new QLineEdit(u"1000"_s, Frame1);
     Text1->setObjectName(u"Text1"_s);

@@ -1,0 +1,253 @@
+// The load, save and new commands of the main window, driven through their menu items and keys.
+
+#include "app/form1.h"
+#include "browser/folder_list.h"
+#include "document/text_box.h"
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString programTitle = u"ヌペカ"_s;
+const QString defaultFileName = u"【ファイル名】.txt"_s;
+const QString overwriteQuestion = u"同じファイル名がある場合は上書き保存されます。\n\nよろしいですか？"_s;
+const QString discardQuestion = u"保存されていないデータは消去されます。\n\nよろしいですか？"_s;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class tst_Documents : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Form1> window_;
+    // Members, not locals: an answer armed for a box that never came still polls after the test returns.
+    BoxSeen question_, failure_;
+
+    Form1& open() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
+        window_->show();
+        window_->activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
+        return *window_;
+    }
+    QString inFolder(const QString& name) const { return dir_->filePath(name); }
+    void trigger(const char* action) { window_->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
+
+  private slots:
+    void init() {
+        question_ = {};
+        failure_ = {};
+    }
+
+    void cleanup() {
+        window_.reset();
+        dir_.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+    }
+
+    void loadReadsTheFileByItsLineRules_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("last line without an end") << QByteArray("one\r\ntwo") << u"one\r\ntwo\r\n"_s;
+        QTest::newRow("CR LF lines come back as they are") << QByteArray("one\r\ntwo\r\n") << u"one\r\ntwo\r\n"_s;
+        QTest::newRow("LF alone stays inside the line") << QByteArray("a\nb\n") << u"a\nb\n\r\n"_s;
+        QTest::newRow("CR alone ends a line") << QByteArray("a\rb\r") << u"a\r\nb\r\n"_s;
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("code page 932 with half-width kana")
+            << QByteArray("\x83\x81\x83\x82\xB1\xB2 \x8A\xBF\x8E\x9A\r\n") << u"メモｱｲ 漢字\r\n"_s;
+        QTest::newRow("tab and NUL") << QByteArray("a\tb\0c", 5) << u"a\tb\0c\r\n"_s;
+    }
+    void loadReadsTheFileByItsLineRules() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, document);
+        Form1& w = open();
+        writeAll(inFolder(u"memo.txt"_s), bytes);
+        w.txtFileName->setText(u"memo.txt"_s);
+        w.setTitle(u"ヌペカ - 検索"_s);
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdU16String(w.txtDisplayBox->documentText()), document);
+        QCOMPARE(w.windowTitle(), programTitle);
+        QVERIFY(!w.isBusy());
+        QCOMPARE(w.txtFileName->text(), u"memo.txt"_s);
+    }
+
+    void loadFailureShowsItsMessageWhileStillBusy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << u"missing.txt"_s;
+        QTest::newRow("empty name: the folder itself") << QString();
+        QTest::newRow("a folder") << u"sub"_s;
+        QTest::newRow("a FIFO") << u"fifo"_s;
+        QTest::newRow("a device") << u"zero"_s;
+        QTest::newRow("through a missing folder") << u"nowhere/memo.txt"_s;
+    }
+    void loadFailureShowsItsMessageWhileStillBusy() {
+        QFETCH(QString, name);
+        Form1& w = open();
+        QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
+        QCOMPARE(mkfifo(inFolder(u"fifo"_s).toLocal8Bit().constData(), 0644), 0);
+        QVERIFY(QFile::link(u"/dev/zero"_s, inFolder(u"zero"_s)));
+        w.txtDisplayBox->setDocumentText(u"earlier\r\n");
+        w.txtFileName->setText(name);
+        answerNextBox(failure_, QMessageBox::AcceptRole, &w);
+        trigger("file_open");
+        QVERIFY(failure_.shown);
+        QCOMPARE(failure_.text, u"ファイルがありません"_s);
+        QCOMPARE(failure_.title, programTitle);
+        QCOMPARE(failure_.buttons, QStringList{u"OK"_s});
+        QCOMPARE(failure_.icon, QMessageBox::NoIcon);
+        QVERIFY(failure_.overrideCursorBusy);
+        QCOMPARE(failure_.mainTitle, u"ヌペカ－読み込み中・・・"_s);
+        QCOMPARE(w.windowTitle(), programTitle);
+        QVERIFY(!w.isBusy());
+        QCOMPARE(w.txtDisplayBox->documentText(), u"earlier\r\n");
+        QCOMPARE(w.txtFileName->text(), name);
+    }
+
+    void saveAsksThenWritesTheTextAndOneLineEnd_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty document") << QString() << QByteArray("\r\n");
+        QTest::newRow("one more line end each time") << u"one\r\ntwo\r\n"_s << QByteArray("one\r\ntwo\r\n\r\n");
+        QTest::newRow("Japanese") << u"メモｱｲ 漢字"_s << QByteArray("\x83\x81\x83\x82\xB1\xB2 \x8A\xBF\x8E\x9A\r\n");
+        QTest::newRow("bare LF and tab") << u"a\nb\tc"_s << QByteArray("a\nb\tc\r\n");
+    }
+    void saveAsksThenWritesTheTextAndOneLineEnd() {
+        QFETCH(QString, document);
+        QFETCH(QByteArray, bytes);
+        Form1& w = open();
+        writeAll(inFolder(defaultFileName), "older and longer content\r\n");
+        w.txtDisplayBox->setDocumentText(document.toStdU16String());
+        answerNextBox(question_, QMessageBox::YesRole, &w);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(question_.shown);
+        QCOMPARE(question_.text, overwriteQuestion);
+        QCOMPARE(question_.buttons.size(), 2);
+        QCOMPARE(question_.defaultButton, question_.buttons.first());
+        QVERIFY(!question_.overrideCursorBusy);
+        QCOMPARE(readAll(inFolder(defaultFileName)), bytes);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{defaultFileName});
+        QCOMPARE(w.windowTitle(), programTitle);
+        QVERIFY(!w.isBusy());
+    }
+
+    void loadThenSaveKeepsTheBytesApartFromTheClosingLineEnd() {
+        Form1& w = open();
+        static const char raw[] = "\x83\x81\x83\x82\r\n"   // メモ
+                                  "bare\nLF\tand\0NUL\r\n" // LF alone and NUL inside a line
+                                  "\x81\x60\x5C\x7E\x87\x40\r\n" // wave dash, backslash, tilde, circled one
+                                  "\x82\r\n";                 // a lead byte that the line end cuts off
+        const QByteArray memo(raw, sizeof raw - 1);
+        writeAll(inFolder(u"memo.txt"_s), memo);
+        w.txtFileName->setText(u"memo.txt"_s);
+        trigger("file_open");
+        answerNextBox(question_, QMessageBox::YesRole, &w);
+        trigger("file_save");
+        QCOMPARE(readAll(inFolder(u"memo.txt"_s)), memo + "\r\n");
+    }
+
+    void saveAnsweredNoWritesNothing() {
+        Form1& w = open();
+        w.txtDisplayBox->setDocumentText(u"memo");
+        w.setTitle(u"ヌペカ - 設定"_s);
+        answerNextBox(question_, QMessageBox::NoRole, &w);
+        trigger("file_save");
+        QVERIFY(question_.shown);
+        QVERIFY(!QFile::exists(inFolder(defaultFileName)));
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
+        QVERIFY(!w.isBusy());
+    }
+
+    void saveFailureShowsItsMessageAfterThePointerIsBack_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty name: the folder itself") << QString();
+        QTest::newRow("read-only file") << u"readonly.txt"_s;
+        QTest::newRow("a folder") << u"sub"_s;
+        QTest::newRow("through a missing folder") << u"nowhere/memo.txt"_s;
+        QTest::newRow("a name too long") << QString(300, u'a');
+    }
+    void saveFailureShowsItsMessageAfterThePointerIsBack() {
+        QFETCH(QString, name);
+        Form1& w = open();
+        QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
+        writeAll(inFolder(u"readonly.txt"_s), "keep me\r\n");
+        QVERIFY(QFile::setPermissions(inFolder(u"readonly.txt"_s), QFile::ReadOwner | QFile::ReadGroup));
+        const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        w.txtDisplayBox->setDocumentText(u"new text");
+        w.txtFileName->setText(name);
+        answerNextBox(question_, QMessageBox::YesRole, &w,
+                      [this] { answerNextBox(failure_, QMessageBox::AcceptRole, window_.get()); });
+        trigger("file_save");
+        QVERIFY(failure_.shown);
+        QCOMPARE(failure_.text, u"エラーが発生しました"_s);
+        QCOMPARE(failure_.buttons, QStringList{u"OK"_s});
+        QVERIFY(!failure_.overrideCursorBusy);
+        QCOMPARE(failure_.mainTitle, u"ヌペカ－書き込み中・・・"_s);
+        QCOMPARE(w.windowTitle(), programTitle);
+        QVERIFY(!w.isBusy());
+        QCOMPARE(readAll(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(w.txtDisplayBox->documentText(), u"new text");
+    }
+
+    void newAsksThenClearsNameAndText_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("yes") << int(QMessageBox::YesRole) << true;
+        QTest::newRow("no") << int(QMessageBox::NoRole) << false;
+    }
+    void newAsksThenClearsNameAndText() {
+        QFETCH(int, answer);
+        QFETCH(bool, cleared);
+        Form1& w = open();
+        w.txtDisplayBox->setDocumentText(u"memo\r\n");
+        w.txtFileName->setText(u"memo.txt"_s);
+        w.setTitle(u"ヌペカ - 検索"_s);
+        answerNextBox(question_, QMessageBox::ButtonRole(answer), &w);
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(question_.shown);
+        QCOMPARE(question_.text, discardQuestion);
+        QCOMPARE(question_.defaultButton, question_.buttons.first());
+        QCOMPARE(w.txtFileName->text(), cleared ? defaultFileName : u"memo.txt"_s);
+        QCOMPARE(w.txtDisplayBox->documentText(), cleared ? u"" : u"memo\r\n");
+        QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+        QVERIFY(QDir(dir_->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void newAsksAlsoWhenTheDocumentIsEmpty() {
+        Form1& w = open();
+        answerNextBox(question_, QMessageBox::YesRole, &w);
+        trigger("file_erase");
+        QVERIFY(question_.shown);
+        QCOMPARE(w.txtDisplayBox->documentText(), u"");
+    }
+};
+
+QTEST_MAIN(tst_Documents)
+#include "tst_documents.moc"
