@@ -54,7 +54,13 @@ Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCore
     txtFileName->setFocus();
 }
 
-Form1::~Form1() = default;
+// The dialogs hold on to this window: none may outlive it, even when it goes without being closed.
+Form1::~Form1()
+{
+    delete Form3_.data();
+    delete Form4_.data();
+    delete option1_.data();
+}
 
 Form3* Form1::aboutDialog() const { return Form3_; }
 Form4* Form1::searchDialog() const { return Form4_; }

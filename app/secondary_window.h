@@ -10,6 +10,9 @@ void centreOnScreen(QWidget& window);
 // open (its constructor is its load step) and centres it, or only brings the open one to the front.
 template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot, Make make)
 {
+    // A window closed by its own buttons waits for deletion; it is gone all the same.
+    if (slot && !slot->isVisible())
+        delete slot.data();
     if (!slot) {
         slot = make();
         slot->setAttribute(Qt::WA_DeleteOnClose);
