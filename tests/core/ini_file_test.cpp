@@ -1,5 +1,8 @@
 #include "settings/ini_file.h"
+
 #include "settings/settings_file.h"
+
+#include "hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +16,6 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 namespace {
-
-std::string hex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-        out += ' ';
-    }
-    return out;
-}
 
 struct ReadCase {
     const char* name;

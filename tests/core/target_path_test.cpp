@@ -1,21 +1,13 @@
 #include "document/target_path.h"
 
+#include "hex_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string hex(std::string_view data) {
-    std::string out;
-    char part[4];
-    for (unsigned char c : data) {
-        std::snprintf(part, sizeof part, out.empty() ? "%02X" : " %02X", c);
-        out += part;
-    }
-    return out;
-}
 
 TEST(TargetPath, JoinsFolderAndNameWithOneSeparator) {
     const struct {
