@@ -3,7 +3,6 @@
 #include "app/form1.h"
 #include "app/message_box.h"
 #include "app/twips.h"
-#include "dialogs/find_text.h"
 #include "document/text_box.h"
 
 #include <QCloseEvent>
@@ -58,10 +57,8 @@ Form4::Form4(Form1& main) : main_(main) {
 void Form4::search_Click() {
     const QString needle = Text1->text();
     DocumentBox& box = *main_.txtDisplayBox;
-    const std::u16string document = box.documentText();
-    const std::size_t p =
-        findFirst(document, std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()),
-                                                static_cast<std::size_t>(needle.size())));
+    const std::size_t p = box.findFirst(
+        std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()), static_cast<std::size_t>(needle.size())));
     if (p == 0) {
         showMessage(this, u"見つかりません"_s);
         return;

@@ -247,18 +247,21 @@ std::u16string decodeAnsi(std::string_view bytes) {
 void appendAnsi(std::string& out, std::u16string_view text) {
     const auto& bytes = tables().bytes;
     const std::size_t start = out.size();
-    out.resize(start + 2 * text.size());
+    // One byte of room past the most the text can need: a single byte writes its neighbour too.
+    out.resize(start + 2 * text.size() + 1);
     char* o = out.data() + start;
     const char16_t* p = text.data();
     const char16_t* end = p + text.size();
     while (p < end) {
         const char16_t c = *p++;
         const std::uint16_t code = bytes[c];
-        if (code < 0x100) {
-            *o++ = static_cast<char>(code);
-        } else if (code != noBytes) {
-            *o++ = static_cast<char>(code >> 8);
-            *o++ = static_cast<char>(code & 0xFF);
+        if (code != noBytes) {
+            // Without a branch on the width: in Japanese text one- and two-byte characters follow
+            // each other at random, and a mispredicted branch a character doubles the time.
+            const bool pair = code >= 0x100;
+            o[0] = static_cast<char>(pair ? code >> 8 : code);
+            o[1] = static_cast<char>(code & 0xFF);
+            o += 1 + pair;
         } else {
             // One "?" per character: a surrogate pair is one character.
             *o++ = '?';

@@ -1,5 +1,6 @@
 #include "document/text_box.h"
 
+#include "dialogs/find_text.h"
 #include "document/ansi_codepage.h"
 
 #include <QKeyEvent>
@@ -174,10 +175,17 @@ int DocumentBox::specialBreaksUpTo(int blockNumber) const
 
 std::u16string DocumentBox::textBetween(int from, int to) const
 {
-    QTextCursor range(document());
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    const QString raw = range.selectedText();
+    QString raw;
+    if (from == 0 && to == document()->characterCount() - 1) {
+        // The same characters as the selection of it all, but copied in one pass: selectedText()
+        // looks every fragment up in the document's tree again, which takes ten times as long.
+        raw = document()->toRawText();
+    } else {
+        QTextCursor range(document());
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        raw = range.selectedText();
+    }
 
     const std::vector<SpecialBreak>& special = specialBreaks();
     const int firstBlock = document()->findBlock(from).blockNumber();
@@ -199,6 +207,23 @@ std::u16string DocumentBox::textBetween(int from, int to) const
             text += kind == Break::CrLf ? u"\r\n" : kind == Break::Lf ? u"\n" : u"\r";
         });
     return text;
+}
+
+std::size_t DocumentBox::findFirst(std::u16string_view needle) const
+{
+    // The widget's own text differs from the document only at its breaks, which it holds as one
+    // separator each. A needle with no break character in it can only match within a line, where
+    // both texts agree, and a separator cannot match it.
+    const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), [](char16_t c) {
+        return c == u'\r' || c == u'\n' || c == separator || c == u'\uFDD0' || c == u'\uFDD1';
+    });
+    if (mayMeetBreaks)
+        return ::findFirst(documentText(), needle);
+    const QString raw = document()->toRawText();
+    const std::size_t found = ::findFirst(viewOf(raw), needle);
+    if (found == 0)
+        return 0;
+    return static_cast<std::size_t>(toDocument(static_cast<int>(found - 1))) + 1;
 }
 
 const std::string& DocumentBox::fileBytes()

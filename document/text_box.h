@@ -24,6 +24,10 @@ public:
     std::u16string documentText() const;
     void setDocumentText(std::u16string_view text);
 
+    // The 1-based document position of the first occurrence of needle, 0 when there is none: what
+    // findFirst gives on documentText(), found without building that text where it can be.
+    std::size_t findFirst(std::u16string_view needle) const;
+
     // The document file form of the current text; encoded again only after the text changed.
     const std::string& fileBytes();
 

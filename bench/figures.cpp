@@ -1,0 +1,220 @@
+// The figures: the editor's own commands on the generated documents, in the real main window.
+
+#include "app/form1.h"
+#include "bench/documents.h"
+#include "bench/qt_support.h"
+#include "bench/registry.h"
+#include "bench/session.h"
+#include "browser/folder_list.h"
+#include "dialogs/search_dialog.h"
+#include "document/document_commands.h"
+#include "document/text_box.h"
+#include "settings/backup.h"
+#include "settings/backup_timer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+double seconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e9; }
+
+std::string fileContent(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An edit that leaves the text as it was, so the box has to hand out its text afresh while every
+// run still writes the same document.
+void typeAndUndoByHand(DocumentBox& box) {
+    QTextCursor cursor(box.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u"x"_s);
+    cursor.deletePreviousChar();
+}
+
+bool pointAt(Form1& form, const std::filesystem::path& folder, const std::string& name) {
+    if (!form.Dir1->setPath(qtPath(folder))) return false;
+    form.txtFileName->setText(QString::fromStdString(name));
+    settle();
+    return true;
+}
+
+// Read, decode, fill the text box and paint it: the whole load command from an empty box.
+void loadFigure(benchmark::State& state, int megabytes) {
+    Session& session = Session::get();
+    const Document& document = session.document(megabytes);
+    Form1& form = session.window();
+    if (!pointAt(form, session.documentsFolder(), documentFileName(megabytes))) {
+        state.SkipWithError("the folder list cannot show the documents folder");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.clearWindow();
+        state.ResumeTiming();
+        loadCommand(form);
+        waitForPaint(*form.txtDisplayBox->viewport());
+    }
+    session.markInWindow(megabytes);
+    if (form.txtDisplayBox->documentText() != document.text) state.SkipWithError("the load gave another text");
+}
+
+// From the answer to the overwrite question to the end of the command: text out of the box,
+// encoded, written safely.
+void saveFigure(benchmark::State& state, int megabytes) {
+    Session& session = Session::get();
+    const Document& document = session.document(megabytes);
+    Form1& form = session.window();
+    session.showInWindow(megabytes);
+    const std::filesystem::path folder = session.scratchFolder() / "save";
+    std::filesystem::create_directories(folder);
+    if (!pointAt(form, folder, "saved.txt")) {
+        state.SkipWithError("the folder list cannot show the save folder");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeAndUndoByHand(*form.txtDisplayBox);
+        settle();
+        state.ResumeTiming();
+        std::int64_t answered = 0;
+        BoxAnswer yes(QMessageBox::YesRole, [&answered] { answered = monotonicNs(); });
+        saveCommand(form, u"エラーが発生しました"_s);
+        const std::int64_t end = monotonicNs();
+        if (yes.boxes() != 1) {
+            state.SkipWithError("the save did not end after its question");
+            break;
+        }
+        state.SetIterationTime(seconds(end - answered));
+    }
+    if (fileContent(folder / "saved.txt") != document.bytes + "\r\n")
+        state.SkipWithError("the save wrote other bytes");
+}
+
+// One Timer event: both settings read, the timer set, the document written to BackUp.txt.
+void tickFigure(benchmark::State& state, int megabytes, bool edited) {
+    Session& session = Session::get();
+    const Document& document = session.document(megabytes);
+    Form1& form = session.window();
+    session.showInWindow(megabytes);
+    const std::filesystem::path backup = form.currentDirectory().toStdString() + "/BackUp.txt";
+    // The tick before the measured ones, which has seen the document as it now is.
+    runBackupTick(form);
+    for (auto _ : state) {
+        if (edited) {
+            state.PauseTiming();
+            typeAndUndoByHand(*form.txtDisplayBox);
+            settle();
+            state.ResumeTiming();
+        }
+        runBackupTick(form);
+    }
+    if (!form.Timer1->isEnabled() || form.Timer1->interval() != 0)
+        state.SkipWithError("the tick did not read the settings");
+    if (fileContent(backup) != document.bytes + "\r\n") state.SkipWithError("the tick wrote other bytes");
+}
+
+// Search from the dialog's button: the missing word up to its message, the word at the end up to the
+// text box painted with it selected.
+void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
+    Session& session = Session::get();
+    const Document& document = session.document(megabytes);
+    Form1& form = session.window();
+    session.showInWindow(megabytes);
+    DocumentBox& box = *form.txtDisplayBox;
+    form.findChild<QAction*>(u"Search_Search"_s)->trigger();
+    Form4* dialog = form.searchDialog();
+    if (!dialog) {
+        state.SkipWithError("the search command opened no dialog");
+        return;
+    }
+    waitForPaint(*dialog);
+    const std::u16string_view word = atEnd ? wordAtEnd : missingWord;
+    dialog->findChild<QLineEdit*>(u"Text1"_s)->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
+    QPushButton* search = dialog->findChild<QPushButton*>(u"search"_s);
+    const qsizetype expectedStart = static_cast<qsizetype>(document.text.size() - word.size() - 2);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        box.setSelStart(0);
+        waitForPaint(*box.viewport());
+        settle();
+        state.ResumeTiming();
+        if (atEnd) {
+            const std::int64_t start = monotonicNs();
+            search->click();
+            waitForPaint(*box.viewport());
+            state.SetIterationTime(seconds(monotonicNs() - start));
+            if (box.selStart() != expectedStart || box.selLength() != qsizetype(word.size())) {
+                state.SkipWithError("the search selected something else");
+                break;
+            }
+        } else {
+            std::int64_t shown = 0;
+            BoxAnswer ok(QMessageBox::AcceptRole, [&shown] { shown = monotonicNs(); });
+            const std::int64_t start = monotonicNs();
+            search->click();
+            if (ok.boxes() != 1) {
+                state.SkipWithError("the missing word gave no message");
+                break;
+            }
+            state.SetIterationTime(seconds(shown - start));
+        }
+    }
+    dialog->close();
+    settle();
+}
+
+void addFigure(const char* what, int megabytes, void (*run)(benchmark::State&, int), bool manual) {
+    auto* b = repeated(benchmark::RegisterBenchmark(benchmarkName("figure", what, megabytes).c_str(), run, megabytes),
+                       megabytes);
+    if (manual)
+        b->UseManualTime();
+    else
+        b->UseRealTime();
+}
+
+} // namespace
+
+void registerFigures() {
+    for (const int megabytes : {10, 50})
+        addFigure("load", megabytes, loadFigure, false);
+    addFigure("save", 10, saveFigure, true);
+    for (const int megabytes : {1, 10}) {
+        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-edited", megabytes).c_str(), tickFigure,
+                                              megabytes, true),
+                 megabytes)
+            ->UseRealTime();
+    }
+    for (const int megabytes : {10, 50}) {
+        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-unchanged", megabytes).c_str(),
+                                              tickFigure, megabytes, false),
+                 megabytes)
+            ->UseRealTime();
+    }
+    for (const int megabytes : {10, 50}) {
+        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "search-missing", megabytes).c_str(),
+                                              searchFigure, megabytes, false),
+                 megabytes)
+            ->UseManualTime();
+        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "search-at-end", megabytes).c_str(),
+                                              searchFigure, megabytes, true),
+                 megabytes)
+            ->UseManualTime();
+    }
+}
+
+} // namespace bench

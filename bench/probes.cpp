@@ -1,0 +1,208 @@
+#include "bench/probes.h"
+
+#include "app/form1.h"
+#include "app/japanese_ui.h"
+#include "app/secondary_window.h"
+#include "app/twips.h"
+#include "bench/qt_support.h"
+#include "bench/registry.h"
+#include "bench/session.h"
+#include "browser/folder_list.h"
+#include "document/document_commands.h"
+#include "document/text_box.h"
+#include "settings/backup_timer.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLineEdit>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The start-up of app/main.cpp, up to the first paint of the main window.
+int mainWindowProbe(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setApplicationName(u"nupeka"_s);
+    app.setWindowIcon(QIcon(u":/resources/main.ico"_s));
+    installJapaneseTranslation();
+    installJapaneseUiFont();
+    Form1 window;
+    window.load();
+    centreOnScreen(window);
+    showAndWaitForPaint(window);
+    std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
+    return 0;
+}
+
+// The least a Qt Widgets program does to show a window of the main window's client size.
+int bareWindowProbe(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(twipsSize(5880, 6735));
+    showAndWaitForPaint(window);
+    std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
+    return 0;
+}
+
+// A fresh editor that loads one document, as the user would, then reports its resident memory.
+int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
+    QApplication app(argc, argv);
+    installJapaneseUiFont();
+    const std::filesystem::path program = options.scratch / "rss-program";
+    std::filesystem::create_directories(program);
+    std::ofstream(program / "option.ini", std::ios::binary) << "[Data]\r\nCheck=1\r\nTime=0\r\n";
+    Form1 window(Form1::Places{qtPath(program), qtPath(options.scratch), {{"/", ""}}});
+    window.load();
+    showAndWaitForPaint(window);
+    const std::string name = documentFileName(options.megabytes);
+    if (!std::filesystem::is_regular_file(options.documents / name) || !window.Dir1->setPath(qtPath(options.documents)))
+        return 1;
+    window.txtFileName->setText(QString::fromStdString(name));
+    loadCommand(window);
+    waitForPaint(*window.txtDisplayBox->viewport());
+    settle();
+    if (window.txtDisplayBox->document()->characterCount() < 2) return 1;
+    std::printf("rss %ld\n", residentKiB());
+    return 0;
+}
+
+// Starts this program again as a probe and gives back what it printed, with the clock read just
+// before the start.
+bool spawnProbe(const std::string& self, const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
+                std::int64_t& startedAt, std::string& printed) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> all{self};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    startedAt = monotonicNs();
+    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return false;
+    }
+    printed.clear();
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+long long readingOf(const std::string& printed, const std::string& key) {
+    std::istringstream in(printed);
+    for (std::string word; in >> word;) {
+        long long value = 0;
+        if (word == key && in >> value) return value;
+    }
+    return -1;
+}
+
+void startupBenchmark(benchmark::State& state, const std::string& self, const std::string& kind) {
+    const std::filesystem::path cwd = Session::get().scratchFolder() / "startup";
+    std::filesystem::create_directories(cwd);
+    for (auto _ : state) {
+        std::int64_t startedAt = 0;
+        std::string printed;
+        if (!spawnProbe(self, {"--probe=" + kind}, cwd, startedAt, printed)) {
+            state.SkipWithError("the start-up probe failed");
+            break;
+        }
+        const long long painted = readingOf(printed, "painted");
+        if (painted < startedAt) {
+            state.SkipWithError("the start-up probe printed no paint");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(painted - startedAt) / 1e9);
+    }
+}
+
+void residentBenchmark(benchmark::State& state, const std::string& self, int megabytes) {
+    Session& session = Session::get();
+    const std::filesystem::path scratch = session.scratchFolder() / "rss";
+    std::filesystem::create_directories(scratch);
+    const std::vector<std::string> arguments{"--probe=rss", "--documents=" + session.documentsFolder().string(),
+                                             "--scratch=" + scratch.string(),
+                                             "--megabytes=" + std::to_string(megabytes)};
+    for (auto _ : state) {
+        std::int64_t startedAt = 0;
+        std::string printed;
+        const bool ran = spawnProbe(self, arguments, scratch, startedAt, printed);
+        const long long kib = readingOf(printed, "rss");
+        if (!ran || kib <= 0) {
+            state.SkipWithError("the memory probe failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(monotonicNs() - startedAt) / 1e9);
+        state.counters["rss_mib"] = static_cast<double>(kib) / 1024.0;
+        state.counters["file_mib"] =
+            static_cast<double>(std::filesystem::file_size(session.documentsFolder() / documentFileName(megabytes))) /
+            (1024.0 * 1024.0);
+    }
+}
+
+} // namespace
+
+int runProbe(int argc, char* argv[], const ProbeOptions& options) {
+    if (options.kind == "main-window") return mainWindowProbe(argc, argv);
+    if (options.kind == "bare-window") return bareWindowProbe(argc, argv);
+    if (options.kind == "rss") return residentProbe(argc, argv, options);
+    std::cerr << "unknown probe " << options.kind << '\n';
+    return 2;
+}
+
+void registerProbes(const std::string& self) {
+    for (const auto& [name, kind] : {std::pair{"floor/startup/0", "bare-window"}, std::pair{"figure/startup/0", "main-window"}})
+        benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
+            ->Iterations(1)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const int megabytes : {10, 50})
+        benchmark::RegisterBenchmark(benchmarkName("figure", "rss", megabytes).c_str(), residentBenchmark, self,
+                                     megabytes)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace bench

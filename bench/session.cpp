@@ -1,0 +1,116 @@
+#include "bench/session.h"
+
+#include "app/form1.h"
+#include "app/secondary_window.h"
+#include "bench/qt_support.h"
+#include "document/document_file.h"
+#include "document/text_box.h"
+#include "settings/backup_timer.h"
+
+#include <QPlainTextEdit>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+std::filesystem::path documentsFolder_;
+std::filesystem::path scratchFolder_;
+
+QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+} // namespace
+
+std::string documentFileName(int megabytes) { return "document_" + std::to_string(megabytes) + "mb.txt"; }
+
+void Session::configure(std::filesystem::path documents, std::filesystem::path scratch) {
+    documentsFolder_ = std::move(documents);
+    scratchFolder_ = std::move(scratch);
+}
+
+Session& Session::get() {
+    static Session* session = [] {
+        auto* s = new Session;
+        s->documents_ = documentsFolder_;
+        s->scratch_ = scratchFolder_;
+        std::filesystem::create_directories(s->scratch_);
+        return s;
+    }();
+    return *session;
+}
+
+const Document& Session::document(int megabytes) {
+    std::unique_ptr<Document>& slot = loaded_[megabytes];
+    if (!slot) {
+        auto document = std::make_unique<Document>();
+        document->megabytes = megabytes;
+        document->path = documents_ / documentFileName(megabytes);
+        document->bytes = readBytes(document->path);
+        if (document->bytes.empty()) throw std::runtime_error("no document at " + document->path.string());
+        std::optional<std::u16string> text = readDocumentFile(document->path);
+        if (!text) throw std::runtime_error("the editor cannot read " + document->path.string());
+        document->text = std::move(*text);
+        document->qtext = QString::fromStdU16String(document->text);
+        slot = std::move(document);
+    }
+    return *slot;
+}
+
+Form1& Session::window() {
+    if (!window_) {
+        const std::filesystem::path program = scratch_ / "program";
+        const std::filesystem::path current = scratch_ / "current";
+        std::filesystem::create_directories(program);
+        std::filesystem::create_directories(current);
+        std::ofstream(program / "option.ini", std::ios::binary) << "[Data]\r\nCheck=1\r\nTime=0\r\n";
+        window_ = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
+        window_->load();
+        if (!window_->Timer1->isEnabled() || window_->Timer1->interval() != 0)
+            throw std::runtime_error("the benchmark window's backup timer did not take its settings");
+        centreOnScreen(*window_);
+        showAndWaitForPaint(*window_);
+        settle();
+    }
+    return *window_;
+}
+
+void Session::showInWindow(int megabytes) {
+    Form1& form = window();
+    if (inWindow_ == megabytes) return;
+    form.txtDisplayBox->setDocumentText(document(megabytes).text);
+    waitForPaint(*form.txtDisplayBox->viewport());
+    settle();
+    inWindow_ = megabytes;
+}
+
+void Session::clearWindow() {
+    Form1& form = window();
+    form.txtDisplayBox->setDocumentText({});
+    waitForPaint(*form.txtDisplayBox->viewport());
+    settle();
+    inWindow_ = 0;
+}
+
+QPlainTextEdit& Session::bareEdit() {
+    if (!bare_) {
+        const QSize size = window().txtDisplayBox->size();
+        bare_ = std::make_unique<QPlainTextEdit>();
+        bare_->resize(size);
+        showAndWaitForPaint(*bare_);
+        settle();
+    }
+    return *bare_;
+}
+
+} // namespace bench

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the benchmarks of one run share: the generated documents, read once, and the windows, built
+// once and shown on the offscreen platform.
+
+#include <QString>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+class Form1;
+class QPlainTextEdit;
+class QWidget;
+
+namespace bench {
+
+struct Document {
+    int megabytes = 0;
+    std::filesystem::path path;
+    std::string bytes;
+    // The document text, CR LF line ends included, as the editor reads it.
+    std::u16string text;
+    QString qtext;
+};
+
+class Session {
+  public:
+    // documents holds what make_documents wrote; scratch is where the benchmarks may write.
+    static void configure(std::filesystem::path documents, std::filesystem::path scratch);
+    static Session& get();
+
+    const std::filesystem::path& documentsFolder() const { return documents_; }
+    const std::filesystem::path& scratchFolder() const { return scratch_; }
+    const Document& document(int megabytes);
+
+    // The main window, loaded and shown, with backup ticks off: Check=1 and Time=0 in its settings
+    // file, so a tick run by hand still reads both settings the way a real tick does.
+    Form1& window();
+    // Puts the document into the main window's text box, unless it holds it already.
+    void showInWindow(int megabytes);
+    void clearWindow();
+    // After a benchmark filled the text box itself.
+    void markInWindow(int megabytes) { inWindow_ = megabytes; }
+
+    // A bare QPlainTextEdit of the text box's size, shown on its own.
+    QPlainTextEdit& bareEdit();
+
+  private:
+    Session() = default;
+
+    std::filesystem::path documents_;
+    std::filesystem::path scratch_;
+    std::map<int, std::unique_ptr<Document>> loaded_;
+    std::unique_ptr<Form1> window_;
+    int inWindow_ = 0;
+    std::unique_ptr<QPlainTextEdit> bare_;
+};
+
+// The file name make_documents gives a document.
+std::string documentFileName(int megabytes);
+
+} // namespace bench

@@ -1,0 +1,146 @@
+#include "bench/table.h"
+
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+struct Part {
+    std::string label;
+    std::string name;
+};
+
+// A figure set against the sum of its floors: met when the ratio stays within `ratio`, or, for a
+// target in milliseconds, when the figure stays within `milliseconds`.
+struct Row {
+    std::string label;
+    std::string figure;
+    std::vector<Part> floors;
+    std::optional<double> ratio;
+    std::optional<double> milliseconds;
+};
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string ms(double value) { return fixed(value, value < 10 ? 2 : 1) + " ms"; }
+
+} // namespace
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        const bool single = run.run_type == Run::RT_Iteration;
+        if (!median && !single && !run.error_occurred) continue;
+        Reading& reading = readings_[run.run_name.function_name];
+        if (run.error_occurred) {
+            reading.failed = true;
+            continue;
+        }
+        reading.milliseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        for (const auto& [name, counter] : run.counters)
+            reading.counters[name] = counter.value;
+    }
+}
+
+int TableReporter::printTable(std::ostream& out) const {
+    auto find = [this](const std::string& name) -> const Reading* {
+        const auto it = readings_.find(name);
+        return it == readings_.end() || it->second.failed ? nullptr : &it->second;
+    };
+
+    const std::vector<Part> loadFloors10{{"read", "floor/read/10"},
+                                         {"iconv decode", "floor/decode/10"},
+                                         {"setPlainText + paint", "floor/setPlainText/10"}};
+    const std::vector<Part> loadFloors50{{"read", "floor/read/50"},
+                                         {"iconv decode", "floor/decode/50"},
+                                         {"setPlainText + paint", "floor/setPlainText/50"}};
+    auto saveFloors = [](int megabytes) {
+        const std::string m = "/" + std::to_string(megabytes);
+        return std::vector<Part>{{"toPlainText", "floor/toPlainText" + m},
+                                 {"iconv encode", "floor/encode" + m},
+                                 {"write", "floor/write" + m}};
+    };
+    const std::vector<Row> rows{
+        {"start-up to first paint", "figure/startup/0", {{"bare window", "floor/startup/0"}}, 1.5, {}},
+        {"load 10 MB", "figure/load/10", loadFloors10, 1.0, {}},
+        {"load 50 MB", "figure/load/50", loadFloors50, 1.0, {}},
+        {"save 10 MB", "figure/save/10", saveFloors(10), 0.7, {}},
+        {"backup tick, edited, 10 MB", "figure/tick-edited/10", saveFloors(10), 0.7, {}},
+        {"backup tick, edited, 1 MB", "figure/tick-edited/1", saveFloors(1), {}, 10.0},
+        {"backup tick, unchanged, 10 MB", "figure/tick-unchanged/10", {{"write", "floor/write/10"}}, {}, 10.0},
+        {"backup tick, unchanged, 50 MB", "figure/tick-unchanged/50", {{"write", "floor/write/50"}}, {}, 45.0},
+        {"search, missing word, 10 MB", "figure/search-missing/10", {{"toPlainText", "floor/toPlainText/10"}}, {}, 30.0},
+        {"search, word at the end, 10 MB", "figure/search-at-end/10", {{"toPlainText", "floor/toPlainText/10"}}, {}, 30.0},
+        {"search, missing word, 50 MB", "figure/search-missing/50", {{"toPlainText", "floor/toPlainText/50"}}, {}, 150.0},
+        {"search, word at the end, 50 MB", "figure/search-at-end/50", {{"toPlainText", "floor/toPlainText/50"}}, {}, 150.0},
+    };
+
+    int missed = 0;
+    bool incomplete = false;
+    out << "\n| figure | measured | floor (same run) | ratio | target | result |\n";
+    out << "|---|---:|---|---:|---|---|\n";
+    for (const Row& row : rows) {
+        const Reading* figure = find(row.figure);
+        double floor = 0;
+        std::ostringstream parts;
+        bool floorsOk = true;
+        for (const Part& part : row.floors) {
+            const Reading* reading = find(part.name);
+            if (!reading) {
+                floorsOk = false;
+                continue;
+            }
+            floor += reading->milliseconds;
+            if (row.floors.size() > 1) parts << (parts.tellp() > 0 ? " + " : "") << part.label << ' ' << fixed(reading->milliseconds, 1);
+        }
+        const std::string floorText =
+            !floorsOk ? "(failed)"
+                      : row.floors.size() > 1 ? ms(floor) + " = " + parts.str() : ms(floor) + " (" + row.floors[0].label + ")";
+        const std::string target = row.ratio ? "≤ " + fixed(*row.ratio, 1) + " × floor" : "≤ " + fixed(*row.milliseconds, 0) + " ms";
+        if (!figure || !floorsOk) {
+            incomplete = true;
+            out << "| " << row.label << " | (failed) | " << floorText << " | | " << target << " | not measured |\n";
+            continue;
+        }
+        const double ratio = floor > 0 ? figure->milliseconds / floor : 0;
+        const bool met = row.ratio ? ratio <= *row.ratio : figure->milliseconds <= *row.milliseconds;
+        missed += met ? 0 : 1;
+        out << "| " << row.label << " | " << ms(figure->milliseconds) << " | " << floorText << " | " << fixed(ratio, 2)
+            << " | " << target << " | " << (met ? "met" : "**missed**") << " |\n";
+    }
+    for (const int megabytes : {10, 50}) {
+        const std::string label = "RSS after loading " + std::to_string(megabytes) + " MB";
+        const Reading* rss = find("figure/rss/" + std::to_string(megabytes));
+        if (!rss || !rss->counters.count("rss_mib") || !rss->counters.count("file_mib")) {
+            incomplete = true;
+            out << "| " << label << " | (failed) | | | ≤ 40 MiB + 3 × file | not measured |\n";
+            continue;
+        }
+        const double resident = rss->counters.at("rss_mib");
+        const double file = rss->counters.at("file_mib");
+        const double limit = 40 + 3 * file;
+        const bool met = resident <= limit;
+        missed += met ? 0 : 1;
+        out << "| " << label << " | " << fixed(resident, 1) << " MiB | file " << fixed(file, 1) << " MiB | "
+            << fixed(resident / file, 2) << " × file | ≤ 40 MiB + 3 × file = " << fixed(limit, 1) << " MiB | "
+            << (met ? "met" : "**missed**") << " |\n";
+    }
+    out << '\n';
+    if (incomplete) {
+        out << "Some figures could not be measured; see the benchmark output above.\n";
+        return -1;
+    }
+    out << (missed == 0 ? std::string("Every target met.") : std::to_string(missed) + " target(s) missed.") << '\n';
+    return missed;
+}
+
+} // namespace bench
