@@ -27,9 +27,13 @@ namespace bench {
 
 namespace {
 
-QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString qtPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
-double seconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e9; }
+double seconds(std::int64_t nanoseconds) {
+    return static_cast<double>(nanoseconds) / 1e9;
+}
 
 std::string fileContent(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +73,8 @@ void loadFigure(benchmark::State& state, int megabytes) {
         waitForPaint(*form.txtDisplayBox->viewport());
     }
     session.markInWindow(megabytes);
-    if (form.txtDisplayBox->documentText() != document.text) state.SkipWithError("the load gave another text");
+    if (form.txtDisplayBox->documentText() != document.text)
+        state.SkipWithError("the load gave another text");
 }
 
 // From the answer to the overwrite question to the end of the command: text out of the box,
@@ -143,7 +148,8 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     }
     waitForPaint(*dialog);
     const std::u16string_view word = atEnd ? wordAtEnd : missingWord;
-    dialog->findChild<QLineEdit*>(u"Text1"_s)->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
+    dialog->findChild<QLineEdit*>(u"Text1"_s)
+        ->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
     QPushButton* search = dialog->findChild<QPushButton*>(u"search"_s);
     const qsizetype expectedStart = static_cast<qsizetype>(document.text.size() - word.size() - 2);
 
@@ -179,8 +185,9 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
 }
 
 void addFigure(const char* what, int megabytes, void (*run)(benchmark::State&, int), bool manual) {
-    auto* b = repeated(benchmark::RegisterBenchmark(benchmarkName("figure", what, megabytes).c_str(), run, megabytes),
-                       megabytes);
+    auto* b = repeated(
+        benchmark::RegisterBenchmark(benchmarkName("figure", what, megabytes).c_str(), run, megabytes),
+        megabytes);
     if (manual)
         b->UseManualTime();
     else
@@ -194,8 +201,8 @@ void registerFigures() {
         addFigure("load", megabytes, loadFigure, false);
     addFigure("save", 10, saveFigure, true);
     for (const int megabytes : {1, 10}) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-edited", megabytes).c_str(), tickFigure,
-                                              megabytes, true),
+        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-edited", megabytes).c_str(),
+                                              tickFigure, megabytes, true),
                  megabytes)
             ->UseRealTime();
     }

@@ -36,7 +36,8 @@ class Converter {
         char* to = out;
         std::size_t inLeft = inSize;
         std::size_t outLeft = outSize;
-        if (iconv(cd_, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return -1;
+        if (iconv(cd_, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return -1;
         return static_cast<long>(outSize - outLeft);
     }
 
@@ -168,15 +169,16 @@ void toPlainTextFloor(benchmark::State& state, int megabytes) {
 
 void registerFloors() {
     for (const int megabytes : documentSizesMb) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "read", megabytes).c_str(), readFloor, megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "decode", megabytes).c_str(), decodeFloor,
+        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "read", megabytes).c_str(), readFloor,
                                               megabytes),
                  megabytes)
             ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "encode", megabytes).c_str(), encodeFloor,
-                                              megabytes),
+        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "decode", megabytes).c_str(),
+                                              decodeFloor, megabytes),
+                 megabytes)
+            ->UseRealTime();
+        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "encode", megabytes).c_str(),
+                                              encodeFloor, megabytes),
                  megabytes)
             ->UseRealTime();
         repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "write", megabytes).c_str(), writeFloor,

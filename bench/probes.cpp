@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -35,7 +36,9 @@ namespace bench {
 
 namespace {
 
-QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString qtPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 long residentKiB() {
     std::ifstream status("/proc/self/status");
@@ -44,7 +47,8 @@ long residentKiB() {
     return -1;
 }
 
-// The start-up of app/main.cpp, up to the first paint of the main window.
+// The start-up of app/main.cpp, step for step (keep the two alike), up to the first paint of the main
+// window.
 int mainWindowProbe(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(u"nupeka"_s);
@@ -80,7 +84,8 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
     window.load();
     showAndWaitForPaint(window);
     const std::string name = documentFileName(options.megabytes);
-    if (!std::filesystem::is_regular_file(options.documents / name) || !window.Dir1->setPath(qtPath(options.documents)))
+    if (!std::filesystem::is_regular_file(options.documents / name) ||
+        !window.Dir1->setPath(qtPath(options.documents)))
         return 1;
     window.txtFileName->setText(QString::fromStdString(name));
     loadCommand(window);
@@ -93,8 +98,8 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
 
 // Starts this program again as a probe and gives back what it printed, with the clock read just
 // before the start.
-bool spawnProbe(const std::string& self, const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
-                std::int64_t& startedAt, std::string& printed) {
+bool spawnProbe(const std::string& self, const std::vector<std::string>& arguments,
+                const std::filesystem::path& cwd, std::int64_t& startedAt, std::string& printed) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -159,9 +164,9 @@ void residentBenchmark(benchmark::State& state, const std::string& self, int meg
     Session& session = Session::get();
     const std::filesystem::path scratch = session.scratchFolder() / "rss";
     std::filesystem::create_directories(scratch);
-    const std::vector<std::string> arguments{"--probe=rss", "--documents=" + session.documentsFolder().string(),
-                                             "--scratch=" + scratch.string(),
-                                             "--megabytes=" + std::to_string(megabytes)};
+    const std::vector<std::string> arguments{
+        "--probe=rss", "--documents=" + session.documentsFolder().string(), "--scratch=" + scratch.string(),
+        "--megabytes=" + std::to_string(megabytes)};
     for (auto _ : state) {
         std::int64_t startedAt = 0;
         std::string printed;
@@ -173,15 +178,17 @@ void residentBenchmark(benchmark::State& state, const std::string& self, int meg
         }
         state.SetIterationTime(static_cast<double>(monotonicNs() - startedAt) / 1e9);
         state.counters["rss_mib"] = static_cast<double>(kib) / 1024.0;
-        state.counters["file_mib"] =
-            static_cast<double>(std::filesystem::file_size(session.documentsFolder() / documentFileName(megabytes))) /
-            (1024.0 * 1024.0);
+        state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(
+                                         session.documentsFolder() / documentFileName(megabytes))) /
+                                     (1024.0 * 1024.0);
     }
 }
 
 } // namespace
 
 int runProbe(int argc, char* argv[], const ProbeOptions& options) {
+    // A probe that hangs (a message box nobody answers) ends instead of holding up the whole run.
+    ::alarm(120);
     if (options.kind == "main-window") return mainWindowProbe(argc, argv);
     if (options.kind == "bare-window") return bareWindowProbe(argc, argv);
     if (options.kind == "rss") return residentProbe(argc, argv, options);
@@ -190,7 +197,8 @@ int runProbe(int argc, char* argv[], const ProbeOptions& options) {
 }
 
 void registerProbes(const std::string& self) {
-    for (const auto& [name, kind] : {std::pair{"floor/startup/0", "bare-window"}, std::pair{"figure/startup/0", "main-window"}})
+    for (const auto& [name, kind] :
+         {std::pair{"floor/startup/0", "bare-window"}, std::pair{"figure/startup/0", "main-window"}})
         benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
             ->Iterations(1)
             ->Repetitions(9)
@@ -198,8 +206,8 @@ void registerProbes(const std::string& self) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const int megabytes : {10, 50})
-        benchmark::RegisterBenchmark(benchmarkName("figure", "rss", megabytes).c_str(), residentBenchmark, self,
-                                     megabytes)
+        benchmark::RegisterBenchmark(benchmarkName("figure", "rss", megabytes).c_str(), residentBenchmark,
+                                     self, megabytes)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -17,7 +17,10 @@ inline std::string benchmarkName(const char* kind, const char* what, int megabyt
 // few whole runs says more than a mean. Larger documents get fewer, to keep the run short.
 inline benchmark::internal::Benchmark* repeated(benchmark::internal::Benchmark* b, int megabytes) {
     const int repetitions = megabytes >= 50 ? 3 : megabytes >= 10 ? 7 : 15;
-    return b->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    return b->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void registerFloors();

@@ -21,7 +21,9 @@ namespace {
 std::filesystem::path documentsFolder_;
 std::filesystem::path scratchFolder_;
 
-QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString qtPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,7 +34,9 @@ std::string readBytes(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string documentFileName(int megabytes) { return "document_" + std::to_string(megabytes) + "mb.txt"; }
+std::string documentFileName(int megabytes) {
+    return "document_" + std::to_string(megabytes) + "mb.txt";
+}
 
 void Session::configure(std::filesystem::path documents, std::filesystem::path scratch) {
     documentsFolder_ = std::move(documents);

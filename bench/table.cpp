@@ -1,5 +1,7 @@
 #include "bench/table.h"
 
+#include "bench/registry.h"
+
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -30,7 +32,9 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-std::string ms(double value) { return fixed(value, value < 10 ? 2 : 1) + " ms"; }
+std::string ms(double value) {
+    return fixed(value, value < 10 ? 2 : 1) + " ms";
+}
 
 } // namespace
 
@@ -45,7 +49,8 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
             reading.failed = true;
             continue;
         }
-        reading.milliseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        reading.milliseconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
         for (const auto& [name, counter] : run.counters)
             reading.counters[name] = counter.value;
     }
@@ -57,31 +62,33 @@ int TableReporter::printTable(std::ostream& out) const {
         return it == readings_.end() || it->second.failed ? nullptr : &it->second;
     };
 
-    const std::vector<Part> loadFloors10{{"read", "floor/read/10"},
-                                         {"iconv decode", "floor/decode/10"},
-                                         {"setPlainText + paint", "floor/setPlainText/10"}};
-    const std::vector<Part> loadFloors50{{"read", "floor/read/50"},
-                                         {"iconv decode", "floor/decode/50"},
-                                         {"setPlainText + paint", "floor/setPlainText/50"}};
-    auto saveFloors = [](int megabytes) {
-        const std::string m = "/" + std::to_string(megabytes);
-        return std::vector<Part>{{"toPlainText", "floor/toPlainText" + m},
-                                 {"iconv encode", "floor/encode" + m},
-                                 {"write", "floor/write" + m}};
+    auto part = [](const char* label, const char* what, int megabytes) {
+        return Part{label, benchmarkName("floor", what, megabytes)};
     };
+    auto figure = [](const char* what, int megabytes) { return benchmarkName("figure", what, megabytes); };
+    auto loadFloors = [&part](int m) {
+        return std::vector<Part>{part("read", "read", m), part("iconv decode", "decode", m),
+                                 part("setPlainText + paint", "setPlainText", m)};
+    };
+    auto saveFloors = [&part](int m) {
+        return std::vector<Part>{part("toPlainText", "toPlainText", m), part("iconv encode", "encode", m),
+                                 part("write", "write", m)};
+    };
+    auto writeFloor = [&part](int m) { return std::vector<Part>{part("write", "write", m)}; };
+    auto textFloor = [&part](int m) { return std::vector<Part>{part("toPlainText", "toPlainText", m)}; };
     const std::vector<Row> rows{
-        {"start-up to first paint", "figure/startup/0", {{"bare window", "floor/startup/0"}}, 1.5, {}},
-        {"load 10 MB", "figure/load/10", loadFloors10, 1.0, {}},
-        {"load 50 MB", "figure/load/50", loadFloors50, 1.0, {}},
-        {"save 10 MB", "figure/save/10", saveFloors(10), 0.7, {}},
-        {"backup tick, edited, 10 MB", "figure/tick-edited/10", saveFloors(10), 0.7, {}},
-        {"backup tick, edited, 1 MB", "figure/tick-edited/1", saveFloors(1), {}, 10.0},
-        {"backup tick, unchanged, 10 MB", "figure/tick-unchanged/10", {{"write", "floor/write/10"}}, {}, 10.0},
-        {"backup tick, unchanged, 50 MB", "figure/tick-unchanged/50", {{"write", "floor/write/50"}}, {}, 45.0},
-        {"search, missing word, 10 MB", "figure/search-missing/10", {{"toPlainText", "floor/toPlainText/10"}}, {}, 30.0},
-        {"search, word at the end, 10 MB", "figure/search-at-end/10", {{"toPlainText", "floor/toPlainText/10"}}, {}, 30.0},
-        {"search, missing word, 50 MB", "figure/search-missing/50", {{"toPlainText", "floor/toPlainText/50"}}, {}, 150.0},
-        {"search, word at the end, 50 MB", "figure/search-at-end/50", {{"toPlainText", "floor/toPlainText/50"}}, {}, 150.0},
+        {"start-up to first paint", figure("startup", 0), {part("bare window", "startup", 0)}, 1.5, {}},
+        {"load 10 MB", figure("load", 10), loadFloors(10), 1.0, {}},
+        {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
+        {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},
+        {"backup tick, edited, 10 MB", figure("tick-edited", 10), saveFloors(10), 0.7, {}},
+        {"backup tick, edited, 1 MB", figure("tick-edited", 1), saveFloors(1), {}, 10.0},
+        {"backup tick, unchanged, 10 MB", figure("tick-unchanged", 10), writeFloor(10), {}, 10.0},
+        {"backup tick, unchanged, 50 MB", figure("tick-unchanged", 50), writeFloor(50), {}, 45.0},
+        {"search, missing word, 10 MB", figure("search-missing", 10), textFloor(10), {}, 30.0},
+        {"search, word at the end, 10 MB", figure("search-at-end", 10), textFloor(10), {}, 30.0},
+        {"search, missing word, 50 MB", figure("search-missing", 50), textFloor(50), {}, 150.0},
+        {"search, word at the end, 50 MB", figure("search-at-end", 50), textFloor(50), {}, 150.0},
     };
 
     int missed = 0;
@@ -100,26 +107,35 @@ int TableReporter::printTable(std::ostream& out) const {
                 continue;
             }
             floor += reading->milliseconds;
-            if (row.floors.size() > 1) parts << (parts.tellp() > 0 ? " + " : "") << part.label << ' ' << fixed(reading->milliseconds, 1);
+            if (row.floors.size() > 1)
+                parts << (parts.tellp() > 0 ? " + " : "") << part.label << ' '
+                      << fixed(reading->milliseconds, 1);
         }
-        const std::string floorText =
-            !floorsOk ? "(failed)"
-                      : row.floors.size() > 1 ? ms(floor) + " = " + parts.str() : ms(floor) + " (" + row.floors[0].label + ")";
-        const std::string target = row.ratio ? "≤ " + fixed(*row.ratio, 1) + " × floor" : "≤ " + fixed(*row.milliseconds, 0) + " ms";
+        const std::string floorText = !floorsOk               ? "(failed)"
+                                      : row.floors.size() > 1 ? ms(floor) + " = " + parts.str()
+                                                              : ms(floor) + " (" + row.floors[0].label + ")";
+        const std::string target =
+            row.ratio ? "≤ " + fixed(*row.ratio, 1) + " × floor" : "≤ " + fixed(*row.milliseconds, 0) + " ms";
         if (!figure || !floorsOk) {
             incomplete = true;
-            out << "| " << row.label << " | (failed) | " << floorText << " | | " << target << " | not measured |\n";
+            out << "| " << row.label << " | (failed) | " << floorText << " | | " << target
+                << " | not measured |\n";
             continue;
         }
         const double ratio = floor > 0 ? figure->milliseconds / floor : 0;
         const bool met = row.ratio ? ratio <= *row.ratio : figure->milliseconds <= *row.milliseconds;
         missed += met ? 0 : 1;
-        out << "| " << row.label << " | " << ms(figure->milliseconds) << " | " << floorText << " | " << fixed(ratio, 2)
-            << " | " << target << " | " << (met ? "met" : "**missed**") << " |\n";
+        // A target in milliseconds was set on another machine; say so when the floor alone is over it.
+        const bool floorOver = !row.ratio && floor > *row.milliseconds;
+        const char* result = met         ? "met"
+                             : floorOver ? "**missed**: the floor alone is over it"
+                                         : "**missed**";
+        out << "| " << row.label << " | " << ms(figure->milliseconds) << " | " << floorText << " | "
+            << fixed(ratio, 2) << " | " << target << " | " << result << " |\n";
     }
     for (const int megabytes : {10, 50}) {
         const std::string label = "RSS after loading " + std::to_string(megabytes) + " MB";
-        const Reading* rss = find("figure/rss/" + std::to_string(megabytes));
+        const Reading* rss = find(benchmarkName("figure", "rss", megabytes));
         if (!rss || !rss->counters.count("rss_mib") || !rss->counters.count("file_mib")) {
             incomplete = true;
             out << "| " << label << " | (failed) | | | ≤ 40 MiB + 3 × file | not measured |\n";
@@ -139,7 +155,8 @@ int TableReporter::printTable(std::ostream& out) const {
         out << "Some figures could not be measured; see the benchmark output above.\n";
         return -1;
     }
-    out << (missed == 0 ? std::string("Every target met.") : std::to_string(missed) + " target(s) missed.") << '\n';
+    out << (missed == 0 ? std::string("Every target met.") : std::to_string(missed) + " target(s) missed.")
+        << '\n';
     return missed;
 }
 

@@ -57,8 +57,8 @@ Form4::Form4(Form1& main) : main_(main) {
 void Form4::search_Click() {
     const QString needle = Text1->text();
     DocumentBox& box = *main_.txtDisplayBox;
-    const std::size_t p = box.findFirst(
-        std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()), static_cast<std::size_t>(needle.size())));
+    const std::size_t p = box.findFirst(std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()),
+                                                            static_cast<std::size_t>(needle.size())));
     if (p == 0) {
         showMessage(this, u"見つかりません"_s);
         return;

@@ -59,9 +59,17 @@ class tst_SpeedRules : public QObject {
             u"tab\there\u2028line separator\u00A0nbsp",
         };
         const char16_t* const needles[] = {
-            u"",  u"a", u"b",    u"gh",        u"言葉",     u"四行目の言葉", u"\r\n", u"\n",
-            u"\r", u"\n\r", u"b\r\nc", u"cd\nef", u"ef\rgh", u"\r\r\n", u"\u2029", u"\uFDD0",
-            u"z\n", u"y\r", u"\u2028line", u"\u00A0nbsp", u"missing", u"x\n\ry\r\r\nz\n",
+            u"",           u"a",
+            u"b",          u"gh",
+            u"言葉",       u"四行目の言葉",
+            u"\r\n",       u"\n",
+            u"\r",         u"\n\r",
+            u"b\r\nc",     u"cd\nef",
+            u"ef\rgh",     u"\r\r\n",
+            u"\u2029",     u"\uFDD0",
+            u"z\n",        u"y\r",
+            u"\u2028line", u"\u00A0nbsp",
+            u"missing",    u"x\n\ry\r\r\nz\n",
         };
         for (const char16_t* document : documents) {
             DocumentBox box;
