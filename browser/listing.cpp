@@ -87,11 +87,12 @@ bool matchesFolded(std::u32string_view name, std::u32string_view pattern) {
     std::size_t n = 0, p = 0;
     std::size_t starAt = std::u32string_view::npos, resumeAt = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
-            ++n, ++p;
-        } else if (p < pattern.size() && pattern[p] == U'*') {
+        // The star first: a name may hold a "*" of its own, which must not use up the pattern's.
+        if (p < pattern.size() && pattern[p] == U'*') {
             starAt = p++;
             resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+            ++n, ++p;
         } else if (starAt != std::u32string_view::npos) {
             p = starAt + 1;
             n = ++resumeAt;

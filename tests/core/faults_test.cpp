@@ -1,0 +1,164 @@
+// Faults from outside: the writer killed while it saves, and names the file system allows but the
+// wildcard rules must still read as names.
+#include "browser/listing.h"
+#include "document/document_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// A large memo: Japanese lines with CR LF, each version of it a different length, so that a file
+// cut short or mixed from two versions can never pass for either.
+std::u16string largeMemo(char16_t mark, std::size_t lines) {
+    std::u16string text;
+    text.reserve(lines * 40);
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += u"メモの行 ";
+        text += mark;
+        text += u" ｶﾀｶﾅ and ASCII ";
+        text += std::u16string(i % 17, mark);
+        text += u"\r\n";
+    }
+    return text;
+}
+
+class KilledWhileSaving : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "killed-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Saves text over path in a child process and kills it delay after it starts; a negative
+    // delay lets it finish. Returns how long the child lived.
+    Clock::duration saveInChild(const fs::path& path, const std::u16string& text, Clock::duration delay) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const char go = 'g';
+            if (write(ready[1], &go, 1) != 1) _exit(3);
+            _exit(writeDocumentFile(path, text) ? 0 : 1);
+        }
+        close(ready[1]);
+        char go = 0;
+        EXPECT_EQ(read(ready[0], &go, 1), 1);
+        close(ready[0]);
+        const Clock::time_point start = Clock::now();
+        if (delay >= Clock::duration::zero()) {
+            while (Clock::now() - start < delay) {
+            }
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (delay < Clock::duration::zero()) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        return Clock::now() - start;
+    }
+
+    fs::path folder;
+};
+
+// A writer that empties the file first and then writes would be caught here with the file empty or
+// cut short: the target must always be one whole version.
+TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWhole) {
+    const fs::path path = folder / "memo.txt";
+    const std::u16string texts[2] = {largeMemo(u'あ', 200'000), largeMemo(u'z', 230'000)};
+    const std::string files[2] = {documentFileBytes(texts[0]), documentFileBytes(texts[1])};
+    ASSERT_GT(files[0].size(), 4u << 20);
+    ASSERT_NE(files[0].size(), files[1].size());
+
+    // How long a whole save takes here, so the kills land all over it.
+    ASSERT_TRUE(writeDocumentFile(path, texts[0]));
+    Clock::duration whole = saveInChild(path, texts[1], Clock::duration(-1));
+    whole = std::max(whole, saveInChild(path, texts[0], Clock::duration(-1)));
+    ASSERT_EQ(readBytes(path), files[0]);
+    std::fprintf(stderr, "a whole save takes %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5);
+    int current = 0;
+    int keptOld = 0, tookNew = 0;
+    constexpr int rounds = 120;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const int next = 1 - current;
+        saveInChild(path, texts[next], std::chrono::microseconds(moment(random)));
+        const std::string now = readBytes(path);
+        ASSERT_TRUE(now == files[current] || now == files[next])
+            << "a file of " << now.size() << " bytes, neither " << files[current].size() << " nor "
+            << files[next].size();
+        if (now == files[next]) {
+            ++tookNew;
+            current = next;
+        } else {
+            ++keptOld;
+        }
+        // A killed writer cannot remove its temporary file; it lies hidden beside the target.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "memo.txt") continue;
+            EXPECT_TRUE(name.starts_with(".nupeka-")) << name;
+            fs::remove(entry.path());
+        }
+    }
+    std::fprintf(stderr, "%d kills kept the old file, %d came after the new one was in place\n", keptOld, tookNew);
+    // Kills before the file was replaced and after it: both ends of the save were reached.
+    EXPECT_GT(keptOld, 0);
+    EXPECT_GT(tookNew, 0);
+}
+
+// File names may hold "*" and "?" themselves; they are characters of the name, not wildcards.
+TEST(WildcardCharactersInNames, MatchAsCharacters) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool expected;
+    } cases[] = {
+        {"*", "*", true},
+        {"*x.txt", "*.txt", true},
+        {"*x.txt", "*.*", true},
+        {"a*b", "*", true},
+        {"**", "*", true},
+        {"*.txt", "*.ini", false},
+        {"?.txt", "*.txt", true},
+        {"?", "*", true},
+        {"*memo", "*.*", true},
+        {"*", "*x", false},
+        {"x*", "*x", false},
+        {"*\xE3", "*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.expected) << c.name << " ~ " << c.pattern;
+}
+
+} // namespace
