@@ -40,8 +40,11 @@ inline void answerNextBox(BoxSeen& seen, QMessageBox::ButtonRole role, QWidget* 
         if (!box) {
             if (timer->elapsed() < timeoutMs)
                 QTimer::singleShot(10, *poll);
+            else
+                *poll = nullptr; // the function holds itself; let it go once it is done
             return;
         }
+        *poll = nullptr;
         seen.shown = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
