@@ -27,10 +27,6 @@ namespace bench {
 
 namespace {
 
-QString qtPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 double seconds(std::int64_t nanoseconds) {
     return static_cast<double>(nanoseconds) / 1e9;
 }
@@ -42,7 +38,7 @@ std::string fileContent(const std::filesystem::path& path) {
 
 // An edit that leaves the text as it was, so the box has to hand out its text afresh while every
 // run still writes the same document.
-void typeAndUndoByHand(DocumentBox& box) {
+void editBackAndForth(DocumentBox& box) {
     QTextCursor cursor(box.document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(u"x"_s);
@@ -92,7 +88,7 @@ void saveFigure(benchmark::State& state, int megabytes) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        typeAndUndoByHand(*form.txtDisplayBox);
+        editBackAndForth(*form.txtDisplayBox);
         settle();
         state.ResumeTiming();
         std::int64_t answered = 0;
@@ -121,7 +117,7 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
     for (auto _ : state) {
         if (edited) {
             state.PauseTiming();
-            typeAndUndoByHand(*form.txtDisplayBox);
+            editBackAndForth(*form.txtDisplayBox);
             settle();
             state.ResumeTiming();
         }

@@ -5,6 +5,7 @@
 // Exits 0 when every target is met, 2 when one is missed, 1 when something could not be measured.
 
 #include "app/japanese_ui.h"
+#include "bench/documents.h"
 #include "bench/probes.h"
 #include "bench/registry.h"
 #include "bench/session.h"
@@ -72,6 +73,14 @@ int main(int argc, char* argv[]) {
     if (options.documents.empty() || options.scratch.empty()) {
         std::cerr << "usage: nupeka_bench --documents=<folder> --scratch=<folder> [benchmark flags]\n";
         return 1;
+    }
+
+    for (const int megabytes : bench::documentSizesMb) {
+        if (!std::filesystem::is_regular_file(options.documents / bench::documentFileName(megabytes))) {
+            std::cerr << "nupeka_bench: no " << bench::documentFileName(megabytes) << " in "
+                      << options.documents << "; make_documents writes them\n";
+            return 1;
+        }
     }
 
     QApplication app(argc, argv);

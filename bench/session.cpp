@@ -21,10 +21,6 @@ namespace {
 std::filesystem::path documentsFolder_;
 std::filesystem::path scratchFolder_;
 
-QString qtPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -33,6 +29,10 @@ std::string readBytes(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+QString qtPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 std::string documentFileName(int megabytes) {
     return "document_" + std::to_string(megabytes) + "mb.txt";

@@ -58,6 +58,9 @@ class Session {
     std::unique_ptr<QPlainTextEdit> bare_;
 };
 
+// A path as Qt takes it.
+QString qtPath(const std::filesystem::path& path);
+
 // The file name make_documents gives a document.
 std::string documentFileName(int megabytes);
 
