@@ -168,6 +168,17 @@ class tst_Faults : public QObject {
         QVERIFY(!w.isBusy());
         QVERIFY(w.txtDisplayBox->documentText() == text);
 
+        // Through a link from another folder: the temporary file goes beside the real file, on the
+        // full disk, and goes again.
+        QVERIFY(QFile::link(disk + u"/memo.txt"_s, dir_->filePath(u"link.txt"_s)));
+        const QStringList linkFolder = entriesOf(dir_->path());
+        QVERIFY(w.Dir1->setPath(dir_->path()));
+        w.txtFileName->setText(u"link.txt"_s);
+        QCOMPARE(saveFromMenu(w).text, saveFailed);
+        QVERIFY(readFile(disk + u"/memo.txt"_s) == earlier);
+        QCOMPARE(entriesOf(disk), before);
+        QCOMPARE(entriesOf(dir_->path()), linkFolder);
+
         // With room again, the same save goes through.
         QVERIFY(QFile::remove(disk + u"/filler"_s));
         QVERIFY(!saveFromMenu(w).shown);
@@ -372,8 +383,29 @@ class tst_Faults : public QObject {
         QCOMPARE(dialog->Text1->text(), shownTime);
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
-        dialog->close();
         if (!settingsBefore.isEmpty()) QVERIFY(readFile(ini) == settingsBefore);
+
+        // OK stores what the dialog shows where the file can take it, and never loses what a file
+        // too big to be settings holds.
+        seen_ = {};
+        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
+        QTest::mouseClick(dialog->findChild<QWidget*>(u"cmd_option_ok"_s), Qt::LeftButton);
+        QTest::qWait(350);
+        QVERIFY(!seen_.shown);
+        QVERIFY(!w.settingsDialog());
+        QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+        if (kind == u"folder") {
+            QVERIFY(QFileInfo(ini).isDir());
+        } else if (kind == u"100 MB") {
+            QVERIFY(readFile(ini) == settingsBefore);
+        } else if (kind == u"binary") {
+            const QByteArray now = readFile(ini);
+            QVERIFY(now.startsWith(settingsBefore));
+            QCOMPARE(now.mid(settingsBefore.size()), QByteArray("\r\n[Data]\r\nCheck=1\r\nTime=1000\r\n"));
+        } else {
+            QVERIFY(readFile(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n");
+        }
     }
 };
 
