@@ -6,6 +6,11 @@
 // Puts a top-level window in the middle of the screen's available area.
 void centreOnScreen(QWidget& window);
 
+// A dialog of its own: no owner, a fixed client size in twips, its icon and a close box, but no
+// minimise or maximise button.
+void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
+                       const QString& iconPath, int widthTwips, int heightTwips);
+
 // Secondary windows are single instances without an owner. Show creates the window if it is not
 // open (its constructor is its load step) and centres it, or only brings the open one to the front.
 template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot, Make make)

@@ -1,9 +1,9 @@
 #include "dialogs/about_dialog.h"
 
+#include "app/secondary_window.h"
 #include "app/twips.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,12 +11,7 @@
 using namespace Qt::StringLiterals;
 
 Form3::Form3() {
-    setObjectName(u"Form3"_s);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(u"ヌペカの情報"_s);
-    setWindowIcon(QIcon(u":/resources/main.ico"_s));
-    setFixedSize(twipsSize(2505, 1785));
+    setUpDialogWindow(*this, u"Form3"_s, u"ヌペカの情報"_s, u":/resources/main.ico"_s, 2505, 1785);
 
     Label3 = new QLabel(u"ヌペカ"_s, this);
     Label3->setObjectName(u"Label3"_s);

@@ -2,11 +2,11 @@
 
 #include "app/form1.h"
 #include "app/message_box.h"
+#include "app/secondary_window.h"
 #include "app/twips.h"
 #include "document/text_box.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,12 +18,7 @@
 using namespace Qt::StringLiterals;
 
 Form4::Form4(Form1& main) : main_(main) {
-    setObjectName(u"Form4"_s);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(u"検索"_s);
-    setWindowIcon(QIcon(u":/resources/dialog.ico"_s));
-    setFixedSize(twipsSize(4185, 1335));
+    setUpDialogWindow(*this, u"Form4"_s, u"検索"_s, u":/resources/dialog.ico"_s, 4185, 1335);
 
     Label1 = new QLabel(u"検索する文字"_s, this);
     Label1->setObjectName(u"Label1"_s);

@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "app/message_box.h"
+#include "app/secondary_window.h"
 #include "app/twips.h"
 #include "settings/backup_timer.h"
 #include "settings/number_text.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,12 +60,7 @@ QPushButton* makeButton(const QString& caption, QWidget* parent) {
 } // namespace
 
 option1::option1(Form1& main) : main_(main) {
-    setObjectName(u"option1"_s);
-    setWindowTitle(u"設定"_s);
-    setWindowIcon(QIcon(u":/resources/dialog.ico"_s));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twipsSize(3165, 2160));
+    setUpDialogWindow(*this, u"option1"_s, u"設定"_s, u":/resources/dialog.ico"_s, 3165, 2160);
     buildControls();
     option1_Load();
 }
