@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <fcntl.h>
@@ -64,6 +65,20 @@ int bareWindowProbe(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;
     window.setFixedSize(twipsSize(5880, 6735));
+    showAndWaitForPaint(window);
+    std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
+    return 0;
+}
+
+// The bare window with one line of Japanese text: what any window with a caption pays for starting
+// the font system and drawing its first glyphs, which the bare window on the offscreen platform never
+// does.
+int captionedWindowProbe(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(twipsSize(5880, 6735));
+    QLabel caption(u"ファイル名："_s, &window);
+    caption.move(16, 44);
     showAndWaitForPaint(window);
     std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
     return 0;
@@ -187,6 +202,7 @@ int runProbe(int argc, char* argv[], const ProbeOptions& options) {
     ::alarm(120);
     if (options.kind == "main-window") return mainWindowProbe(argc, argv);
     if (options.kind == "bare-window") return bareWindowProbe(argc, argv);
+    if (options.kind == "captioned-window") return captionedWindowProbe(argc, argv);
     if (options.kind == "rss") return residentProbe(argc, argv, options);
     std::cerr << "unknown probe " << options.kind << '\n';
     return 2;
@@ -194,7 +210,8 @@ int runProbe(int argc, char* argv[], const ProbeOptions& options) {
 
 void registerProbes(const std::string& self) {
     for (const auto& [name, kind] :
-         {std::pair{"floor/startup/0", "bare-window"}, std::pair{"figure/startup/0", "main-window"}})
+         {std::pair{"floor/startup/0", "bare-window"}, std::pair{"floor/startup-captioned/0", "captioned-window"},
+          std::pair{"figure/startup/0", "main-window"}})
         benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
             ->Iterations(1)
             ->Repetitions(9)

@@ -17,7 +17,8 @@ struct Part {
 };
 
 // A figure set against the sum of its floors: met when the ratio stays within `ratio`, or, for a
-// target in milliseconds, when the figure stays within `milliseconds`.
+// target in milliseconds, when the figure stays within `milliseconds`. A row with neither is there
+// for comparison only.
 struct Row {
     std::string label;
     std::string figure;
@@ -78,6 +79,8 @@ int TableReporter::printTable(std::ostream& out) const {
     auto textFloor = [&part](int m) { return std::vector<Part>{part("toPlainText", "toPlainText", m)}; };
     const std::vector<Row> rows{
         {"start-up to first paint", figure("startup", 0), {part("bare window", "startup", 0)}, 1.5, {}},
+        {"start-up to first paint, against a window with one caption", figure("startup", 0),
+         {part("bare window with one caption", "startup-captioned", 0)}, {}, {}},
         {"load 10 MB", figure("load", 10), loadFloors(10), 1.0, {}},
         {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
         {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},
@@ -114,8 +117,10 @@ int TableReporter::printTable(std::ostream& out) const {
         const std::string floorText = !floorsOk               ? "(failed)"
                                       : row.floors.size() > 1 ? ms(floor) + " = " + parts.str()
                                                               : ms(floor) + " (" + row.floors[0].label + ")";
-        const std::string target =
-            row.ratio ? "≤ " + fixed(*row.ratio, 1) + " × floor" : "≤ " + fixed(*row.milliseconds, 0) + " ms";
+        const bool comparison = !row.ratio && !row.milliseconds;
+        const std::string target = row.ratio          ? "≤ " + fixed(*row.ratio, 1) + " × floor"
+                                   : row.milliseconds ? "≤ " + fixed(*row.milliseconds, 0) + " ms"
+                                                      : "none";
         if (!figure || !floorsOk) {
             incomplete = true;
             out << "| " << row.label << " | (failed) | " << floorText << " | | " << target
@@ -123,6 +128,11 @@ int TableReporter::printTable(std::ostream& out) const {
             continue;
         }
         const double ratio = floor > 0 ? figure->milliseconds / floor : 0;
+        if (comparison) {
+            out << "| " << row.label << " | " << ms(figure->milliseconds) << " | " << floorText << " | "
+                << fixed(ratio, 2) << " | " << target << " | for comparison |\n";
+            continue;
+        }
         const bool met = row.ratio ? ratio <= *row.ratio : figure->milliseconds <= *row.milliseconds;
         missed += met ? 0 : 1;
         // A target in milliseconds was set on another machine; say so when the floor alone is over it.
