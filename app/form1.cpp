@@ -37,17 +37,16 @@ const QString discardQuestion = u"保存されていないデータは消去さ�
 
 } // namespace
 
-Form1::Places Form1::Places::ofProcess()
-{
+Form1::Places Form1::Places::ofProcess() {
     return {QString::fromStdU16String(::programFolder().u16string()), QDir::currentPath(), listVolumes()};
 }
 
-Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCoreApplication::exit(0); })
-{
+Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCoreApplication::exit(0); }) {
     setObjectName(u"Form1"_s);
     setWindowTitle(programTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
     buildMenus();
     setFixedSize(twipsToPixels(5880), menuBar()->sizeHint().height() + twipsToPixels(6735));
@@ -55,19 +54,23 @@ Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCore
 }
 
 // The dialogs hold on to this window: none may outlive it, even when it goes without being closed.
-Form1::~Form1()
-{
+Form1::~Form1() {
     delete Form3_.data();
     delete Form4_.data();
     delete option1_.data();
 }
 
-Form3* Form1::aboutDialog() const { return Form3_; }
-Form4* Form1::searchDialog() const { return Form4_; }
-option1* Form1::settingsDialog() const { return option1_; }
+Form3* Form1::aboutDialog() const {
+    return Form3_;
+}
+Form4* Form1::searchDialog() const {
+    return Form4_;
+}
+option1* Form1::settingsDialog() const {
+    return option1_;
+}
 
-void Form1::buildControls()
-{
+void Form1::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
     client->setFixedSize(twipsSize(5880, 6735));
@@ -89,7 +92,8 @@ void Form1::buildControls()
     Toolbar1->setObjectName(u"Toolbar1"_s);
     placeTwips(*Toolbar1, 0, 0, 5880, 405);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
-    connect(Toolbar1, &Toolbar::ButtonClick, this, [this](const QString& key) { Toolbar1_ButtonClick(*this, key); });
+    connect(Toolbar1, &Toolbar::ButtonClick, this,
+            [this](const QString& key) { Toolbar1_ButtonClick(*this, key); });
 
     Label1 = new QLabel(u"ファイル名："_s, client);
     Label1->setObjectName(u"Label1"_s);
@@ -162,8 +166,7 @@ void Form1::buildControls()
     connect(Timer1, &BackupTimer::Timer, this, &Form1::Timer1_Timer);
 }
 
-void Form1::buildMenus()
-{
+void Form1::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(u"menuBar"_s);
 
@@ -240,14 +243,16 @@ void Form1::buildMenus()
     connect(jouhou_b, &QAction::triggered, this, &Form1::jouhou_b_Click);
 }
 
-void Form1::load() { ArmBackupTimer(*this); }
+void Form1::load() {
+    ArmBackupTimer(*this);
+}
 
-void Form1::setTitle(const QString& title) { setWindowTitle(title); }
+void Form1::setTitle(const QString& title) {
+    setWindowTitle(title);
+}
 
-void Form1::setBusy(bool busy)
-{
-    if (busy == busy_)
-        return;
+void Form1::setBusy(bool busy) {
+    if (busy == busy_) return;
     busy_ = busy;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -255,19 +260,22 @@ void Form1::setBusy(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void Form1::setStatusHint(const QString& text) { statusLabel_->setText(text); }
+void Form1::setStatusHint(const QString& text) {
+    statusLabel_->setText(text);
+}
 
-QString Form1::statusText() const { return statusLabel_->text(); }
+QString Form1::statusText() const {
+    return statusLabel_->text();
+}
 
-QString Form1::settingsFilePath() const
-{
+QString Form1::settingsFilePath() const {
     return QString::fromStdU16String(
         (std::filesystem::path(places_.programFolder.toStdU16String()) / u"option.ini").u16string());
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == centralWidget())
             Form1_Click();
         else if (watched == txtFileName)
@@ -276,79 +284,86 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Form1::Form1_Click() { setStatusHint(u"待機"_s); }
+void Form1::Form1_Click() {
+    setStatusHint(u"待機"_s);
+}
 
-void Form1::file_erase_Click() { newCommand(*this); }
+void Form1::file_erase_Click() {
+    newCommand(*this);
+}
 
-void Form1::file_open_Click() { loadCommand(*this); }
+void Form1::file_open_Click() {
+    loadCommand(*this);
+}
 
-void Form1::file_save_Click() { saveCommand(*this, u"エラーが発生しました"_s); }
+void Form1::file_save_Click() {
+    saveCommand(*this, u"エラーが発生しました"_s);
+}
 
-void Form1::option_mein_Click()
-{
+void Form1::option_mein_Click() {
     setTitle(u"ヌペカ - 設定"_s);
     showSecondary(option1_, [this] { return new option1(*this); });
 }
 
-void Form1::Search_Search_Click()
-{
+void Form1::Search_Search_Click() {
     showSecondary(Form4_, [this] { return new Form4(*this); });
     setTitle(u"ヌペカ - 検索"_s);
 }
 
-void Form1::jouhou_b_Click()
-{
+void Form1::jouhou_b_Click() {
     showSecondary(Form3_, [] { return new Form3; });
 }
 
-void Form1::file_exit_Click()
-{
-    if (!askYesNo(this, discardQuestion))
-        return;
+void Form1::file_exit_Click() {
+    if (!askYesNo(this, discardQuestion)) return;
     unloadSecondaryWindows();
     Timer1->setEnabled(false);
     endProcess_();
 }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
+void Form1::closeEvent(QCloseEvent* event) {
     unloadSecondaryWindows();
     event->accept();
 }
 
-void Form1::unloadSecondaryWindows()
-{
+void Form1::unloadSecondaryWindows() {
     unloadSecondary(Form3_);
     unloadSecondary(Form4_);
     unloadSecondary(option1_);
 }
 
-void Form1::setPattern(const QString& pattern) { File1->setPattern(pattern); }
+void Form1::setPattern(const QString& pattern) {
+    File1->setPattern(pattern);
+}
 
-void Form1::jikkou_koushin_Click()
-{
+void Form1::jikkou_koushin_Click() {
     if (auto steps = refreshPatterns(File1->pattern().toStdString())) {
         File1->setPattern(QString::fromStdString(steps->first));
         File1->setPattern(QString::fromStdString(steps->second));
     }
 }
 
-void Form1::Drive1_Change()
-{
-    if (!Dir1->setPath(Drive1->currentFolder()))
-        showMessage(this, u"メディアを挿入してください"_s);
+void Form1::Drive1_Change() {
+    if (!Dir1->setPath(Drive1->currentFolder())) showMessage(this, u"メディアを挿入してください"_s);
 }
 
-void Form1::Dir1_Change() { File1->setPath(Dir1->path()); }
+void Form1::Dir1_Change() {
+    File1->setPath(Dir1->path());
+}
 
-void Form1::Dir1_Click() { setStatusHint(u"フォルダを指定してください。"_s); }
+void Form1::Dir1_Click() {
+    setStatusHint(u"フォルダを指定してください。"_s);
+}
 
-void Form1::File1_Click()
-{
+void Form1::File1_Click() {
     setStatusHint(u"ダブルクリックでファイルオープン。"_s);
     txtFileName->setText(File1->fileName());
 }
 
-void Form1::File1_DblClick() { loadCommand(*this); }
+void Form1::File1_DblClick() {
+    loadCommand(*this);
+}
 
-void Form1::Timer1_Timer() { runBackupTick(*this); }
+void Form1::Timer1_Timer() {
+    runBackupTick(*this);
+}

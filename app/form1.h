@@ -25,7 +25,7 @@ class option1;
 // The main window. Its controls are reached by name, as the dialogs and the document commands do.
 class Form1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Where the process stands; tests point these elsewhere.
     struct Places {
         QString programFolder;
@@ -73,11 +73,11 @@ public:
     QStatusBar* StatusBar1;
     BackupTimer* Timer1;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void buildMenus();
     void unloadSecondaryWindows();

@@ -8,11 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-bool installJapaneseTranslation()
-{
+bool installJapaneseTranslation() {
     static QTranslator* japanese = nullptr;
-    if (japanese)
-        return true;
+    if (japanese) return true;
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -24,8 +22,7 @@ bool installJapaneseTranslation()
     return true;
 }
 
-void installJapaneseUiFont()
-{
+void installJapaneseUiFont() {
     for (const QString& family : {u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s}) {
         if (QFontDatabase::hasFamily(family)) {
             QApplication::setFont(QFont(family, 9));

@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QMessageBox::StandardButton run(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton first)
-{
+                                QMessageBox::StandardButton first) {
     QString shown = text;
     shown.replace(u'\r', u'\n');
     QMessageBox box(QMessageBox::NoIcon, u"ヌペカ"_s, shown, buttons, parent);
@@ -21,9 +20,10 @@ QMessageBox::StandardButton run(QWidget* parent, const QString& text, QMessageBo
 
 } // namespace
 
-void showMessage(QWidget* parent, const QString& text) { run(parent, text, QMessageBox::Ok, QMessageBox::Ok); }
+void showMessage(QWidget* parent, const QString& text) {
+    run(parent, text, QMessageBox::Ok, QMessageBox::Ok);
+}
 
-bool askYesNo(QWidget* parent, const QString& text)
-{
+bool askYesNo(QWidget* parent, const QString& text) {
     return run(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }

@@ -6,11 +6,9 @@
 #include <QIcon>
 #include <QScreen>
 
-void centreOnScreen(QWidget& window)
-{
+void centreOnScreen(QWidget& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     window.adjustSize();
     QRect area = screen->availableGeometry();
     QSize size = window.frameGeometry().size().expandedTo(window.size());
@@ -18,11 +16,11 @@ void centreOnScreen(QWidget& window)
 }
 
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
-                       const QString& iconPath, int widthTwips, int heightTwips)
-{
+                       const QString& iconPath, int widthTwips, int heightTwips) {
     window.setObjectName(objectName);
-    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
     window.setWindowTitle(caption);
     window.setWindowIcon(QIcon(iconPath));
     window.setFixedSize(twipsSize(widthTwips, heightTwips));

@@ -13,11 +13,9 @@ void setUpDialogWindow(QWidget& window, const QString& objectName, const QString
 
 // Secondary windows are single instances without an owner. Show creates the window if it is not
 // open (its constructor is its load step) and centres it, or only brings the open one to the front.
-template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot, Make make)
-{
+template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot, Make make) {
     // A window closed by its own buttons waits for deletion; it is gone all the same.
-    if (slot && !slot->isVisible())
-        delete slot.data();
+    if (slot && !slot->isVisible()) delete slot.data();
     if (!slot) {
         slot = make();
         slot->setAttribute(Qt::WA_DeleteOnClose);
@@ -30,8 +28,7 @@ template <class Window, class Make> Window& showSecondary(QPointer<Window>& slot
 }
 
 // Unload closes an open window, which runs its unload step (closeEvent); a closed one is left alone.
-template <class Window> void unloadSecondary(QPointer<Window>& slot)
-{
+template <class Window> void unloadSecondary(QPointer<Window>& slot) {
     if (slot) {
         Window* window = slot;
         window->close();

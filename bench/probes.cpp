@@ -209,9 +209,9 @@ int runProbe(int argc, char* argv[], const ProbeOptions& options) {
 }
 
 void registerProbes(const std::string& self) {
-    for (const auto& [name, kind] :
-         {std::pair{"floor/startup/0", "bare-window"}, std::pair{"floor/startup-captioned/0", "captioned-window"},
-          std::pair{"figure/startup/0", "main-window"}})
+    for (const auto& [name, kind] : {std::pair{"floor/startup/0", "bare-window"},
+                                     std::pair{"floor/startup-captioned/0", "captioned-window"},
+                                     std::pair{"figure/startup/0", "main-window"}})
         benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
             ->Iterations(1)
             ->Repetitions(9)

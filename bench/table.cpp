@@ -79,8 +79,11 @@ int TableReporter::printTable(std::ostream& out) const {
     auto textFloor = [&part](int m) { return std::vector<Part>{part("toPlainText", "toPlainText", m)}; };
     const std::vector<Row> rows{
         {"start-up to first paint", figure("startup", 0), {part("bare window", "startup", 0)}, 1.5, {}},
-        {"start-up to first paint, against a window with one caption", figure("startup", 0),
-         {part("bare window with one caption", "startup-captioned", 0)}, {}, {}},
+        {"start-up to first paint, against a window with one caption",
+         figure("startup", 0),
+         {part("bare window with one caption", "startup-captioned", 0)},
+         {},
+         {}},
         {"load 10 MB", figure("load", 10), loadFloors(10), 1.0, {}},
         {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
         {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},

@@ -20,17 +20,17 @@ namespace {
 
 const QString programTitle = u"ヌペカ"_s;
 
-std::u16string_view viewOf(const QString& text)
-{
+std::u16string_view viewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-std::u16string currentTarget(Form1& form) { return targetPath(viewOf(form.Dir1->path()), viewOf(form.txtFileName->text())); }
+std::u16string currentTarget(Form1& form) {
+    return targetPath(viewOf(form.Dir1->path()), viewOf(form.txtFileName->text()));
+}
 
 } // namespace
 
-void loadCommand(Form1& form)
-{
+void loadCommand(Form1& form) {
     form.setBusy(true);
     bool loaded = false;
     try {
@@ -42,16 +42,13 @@ void loadCommand(Form1& form)
         }
     } catch (const std::exception&) {
     }
-    if (!loaded)
-        showMessage(&form, u"ファイルがありません"_s);
+    if (!loaded) showMessage(&form, u"ファイルがありません"_s);
     form.setTitle(programTitle);
     form.setBusy(false);
 }
 
-void saveCommand(Form1& form, const QString& failureMessage)
-{
-    if (!askYesNo(&form, u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
-        return;
+void saveCommand(Form1& form, const QString& failureMessage) {
+    if (!askYesNo(&form, u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s)) return;
     form.setBusy(true);
     bool saved = false;
     try {
@@ -70,10 +67,8 @@ void saveCommand(Form1& form, const QString& failureMessage)
     form.setTitle(programTitle);
 }
 
-void newCommand(Form1& form)
-{
-    if (!askYesNo(&form, u"保存されていないデータは消去されます。\r\rよろしいですか？"_s))
-        return;
+void newCommand(Form1& form) {
+    if (!askYesNo(&form, u"保存されていないデータは消去されます。\r\rよろしいですか？"_s)) return;
     form.txtFileName->setText(u"【ファイル名】.txt"_s);
     form.txtDisplayBox->setDocumentText({});
 }

@@ -19,15 +19,13 @@ constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 
 constexpr char16_t separator = u'\u2029';
 
-std::u16string_view viewOf(const QString& text)
-{
+std::u16string_view viewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 // Calls segment for the text between separators and atBreak for each separator, in order.
 template <class Segment, class AtBreak>
-void splitAtSeparators(std::u16string_view raw, Segment&& segment, AtBreak&& atBreak)
-{
+void splitAtSeparators(std::u16string_view raw, Segment&& segment, AtBreak&& atBreak) {
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = raw.find(separator, from);
@@ -43,26 +41,25 @@ void splitAtSeparators(std::u16string_view raw, Segment&& segment, AtBreak&& atB
 
 } // namespace
 
-DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent)
-{
+DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) { contentsChanged(); });
 }
 
-void DocumentBox::contentsChanged()
-{
+void DocumentBox::contentsChanged() {
     fileBytesValid_ = false;
     specialBreaksValid_ = false;
     // Format indexes are only stable while the document is not cleared.
     formatKinds_.clear();
 }
 
-std::u16string DocumentBox::documentText() const { return textBetween(0, document()->characterCount() - 1); }
+std::u16string DocumentBox::documentText() const {
+    return textBetween(0, document()->characterCount() - 1);
+}
 
-void DocumentBox::setDocumentText(std::u16string_view text)
-{
+void DocumentBox::setDocumentText(std::u16string_view text) {
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
@@ -76,14 +73,12 @@ void DocumentBox::setDocumentText(std::u16string_view text)
     setTextCursor(QTextCursor(doc));
 }
 
-void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text)
-{
+void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
     QTextCharFormat crLf = cursor.charFormat();
     crLf.clearProperty(breakProperty);
     auto formatOf = [&crLf](Break kind) {
         QTextCharFormat format = crLf;
-        if (kind != Break::CrLf)
-            format.setProperty(breakProperty, static_cast<int>(kind));
+        if (kind != Break::CrLf) format.setProperty(breakProperty, static_cast<int>(kind));
         return format;
     };
 
@@ -94,12 +89,11 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
     Break runKind = Break::CrLf;
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) {
-        if (end == runStart)
-            return;
+        if (end == runStart) return;
         const std::u16string_view run = text.substr(runStart, end - runStart);
-        cursor.insertText(QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())), formatOf(runKind));
-        if (runKind != Break::CrLf)
-            mayHoldSpecialBreaks_ = true;
+        cursor.insertText(QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())),
+                          formatOf(runKind));
+        if (runKind != Break::CrLf) mayHoldSpecialBreaks_ = true;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         Break kind;
@@ -124,28 +118,26 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
             runStart = i;
             runKind = kind;
         }
-        if (text[i] == u'\r' && kind == Break::CrLf)
-            ++i;
+        if (text[i] == u'\r' && kind == Break::CrLf) ++i;
     }
     flush(text.size());
     cursor.endEditBlock();
 }
 
-DocumentBox::Break DocumentBox::breakKind(int charFormatIndex) const
-{
-    if (charFormatIndex < 0)
-        return Break::CrLf;
+DocumentBox::Break DocumentBox::breakKind(int charFormatIndex) const {
+    if (charFormatIndex < 0) return Break::CrLf;
     if (static_cast<std::size_t>(charFormatIndex) >= formatKinds_.size()) {
         const QList<QTextFormat> formats = document()->allFormats();
-        formatKinds_.assign(static_cast<std::size_t>(std::max<qsizetype>(formats.size(), charFormatIndex + 1)), 0);
+        formatKinds_.assign(
+            static_cast<std::size_t>(std::max<qsizetype>(formats.size(), charFormatIndex + 1)), 0);
         for (qsizetype i = 0; i < formats.size(); ++i)
-            formatKinds_[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(formats[i].intProperty(breakProperty));
+            formatKinds_[static_cast<std::size_t>(i)] =
+                static_cast<std::int8_t>(formats[i].intProperty(breakProperty));
     }
     return static_cast<Break>(formatKinds_[static_cast<std::size_t>(charFormatIndex)]);
 }
 
-const std::vector<DocumentBox::SpecialBreak>& DocumentBox::specialBreaks() const
-{
+const std::vector<DocumentBox::SpecialBreak>& DocumentBox::specialBreaks() const {
     if (!mayHoldSpecialBreaks_) {
         specialBreaks_.clear();
         return specialBreaks_;
@@ -156,16 +148,14 @@ const std::vector<DocumentBox::SpecialBreak>& DocumentBox::specialBreaks() const
         int number = 1;
         for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next(), ++number) {
             const Break kind = breakKind(block.charFormatIndex());
-            if (kind != Break::CrLf)
-                specialBreaks_.push_back({number, kind});
+            if (kind != Break::CrLf) specialBreaks_.push_back({number, kind});
         }
         specialBreaksValid_ = true;
     }
     return specialBreaks_;
 }
 
-int DocumentBox::specialBreaksUpTo(int blockNumber) const
-{
+int DocumentBox::specialBreaksUpTo(int blockNumber) const {
     const std::vector<SpecialBreak>& special = specialBreaks();
     return static_cast<int>(
         std::upper_bound(special.begin(), special.end(), blockNumber,
@@ -173,8 +163,7 @@ int DocumentBox::specialBreaksUpTo(int blockNumber) const
         special.begin());
 }
 
-std::u16string DocumentBox::textBetween(int from, int to) const
-{
+std::u16string DocumentBox::textBetween(int from, int to) const {
     QString raw;
     if (from == 0 && to == document()->characterCount() - 1) {
         // The same characters as the selection of it all, but copied in one pass: selectedText()
@@ -202,34 +191,28 @@ std::u16string DocumentBox::textBetween(int from, int to) const
         [&] {
             ++block;
             Break kind = Break::CrLf;
-            if (next != special.end() && next->block == block)
-                kind = (next++)->kind;
+            if (next != special.end() && next->block == block) kind = (next++)->kind;
             text += kind == Break::CrLf ? u"\r\n" : kind == Break::Lf ? u"\n" : u"\r";
         });
     return text;
 }
 
-std::size_t DocumentBox::findFirst(std::u16string_view needle) const
-{
+std::size_t DocumentBox::findFirst(std::u16string_view needle) const {
     // The widget's own text differs from the document only at its breaks, which it holds as one
     // separator each. A needle with no break character in it can only match within a line, where
     // both texts agree, and a separator cannot match it.
     const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), [](char16_t c) {
         return c == u'\r' || c == u'\n' || c == separator || c == u'\uFDD0' || c == u'\uFDD1';
     });
-    if (mayMeetBreaks)
-        return ::findFirst(documentText(), needle);
+    if (mayMeetBreaks) return ::findFirst(documentText(), needle);
     const QString raw = document()->toRawText();
     const std::size_t found = ::findFirst(viewOf(raw), needle);
-    if (found == 0)
-        return 0;
+    if (found == 0) return 0;
     return static_cast<std::size_t>(toDocument(static_cast<int>(found - 1))) + 1;
 }
 
-const std::string& DocumentBox::fileBytes()
-{
-    if (fileBytesValid_)
-        return fileBytes_;
+const std::string& DocumentBox::fileBytes() {
+    if (fileBytesValid_) return fileBytes_;
     const QString raw = document()->toRawText();
     const std::vector<SpecialBreak>& special = specialBreaks();
     std::string bytes;
@@ -242,8 +225,7 @@ const std::string& DocumentBox::fileBytes()
         [&] {
             ++block;
             Break kind = Break::CrLf;
-            if (next != special.end() && next->block == block)
-                kind = (next++)->kind;
+            if (next != special.end() && next->block == block) kind = (next++)->kind;
             bytes += kind == Break::CrLf ? "\r\n" : kind == Break::Lf ? "\n" : "\r";
         });
     bytes += "\r\n";
@@ -252,15 +234,13 @@ const std::string& DocumentBox::fileBytes()
     return fileBytes_;
 }
 
-qsizetype DocumentBox::toDocument(int position) const
-{
+qsizetype DocumentBox::toDocument(int position) const {
     const int block = document()->findBlock(position).blockNumber();
     // Every break before the block is one character here; a CR LF is two units.
     return qsizetype{position} + block - specialBreaksUpTo(block);
 }
 
-int DocumentBox::toWidget(qsizetype unit, bool afterBreak) const
-{
+int DocumentBox::toWidget(qsizetype unit, bool afterBreak) const {
     const QTextDocument* doc = document();
     auto startOf = [this, doc](int number) {
         return qsizetype{doc->findBlockByNumber(number).position()} + number - specialBreaksUpTo(number);
@@ -277,32 +257,31 @@ int DocumentBox::toWidget(qsizetype unit, bool afterBreak) const
     const QTextBlock block = doc->findBlockByNumber(low);
     const int textLength = block.length() - 1;
     const qsizetype offset = std::max<qsizetype>(unit - startOf(low), 0);
-    if (offset <= textLength)
-        return block.position() + static_cast<int>(offset);
-    if (afterBreak && block.next().isValid())
-        return block.next().position();
+    if (offset <= textLength) return block.position() + static_cast<int>(offset);
+    if (afterBreak && block.next().isValid()) return block.next().position();
     return block.position() + textLength;
 }
 
-qsizetype DocumentBox::documentLength() const { return toDocument(document()->characterCount() - 1); }
+qsizetype DocumentBox::documentLength() const {
+    return toDocument(document()->characterCount() - 1);
+}
 
-qsizetype DocumentBox::selStart() const { return toDocument(textCursor().selectionStart()); }
+qsizetype DocumentBox::selStart() const {
+    return toDocument(textCursor().selectionStart());
+}
 
-qsizetype DocumentBox::selLength() const
-{
+qsizetype DocumentBox::selLength() const {
     const QTextCursor cursor = textCursor();
     return toDocument(cursor.selectionEnd()) - toDocument(cursor.selectionStart());
 }
 
-void DocumentBox::setSelStart(qsizetype start)
-{
+void DocumentBox::setSelStart(qsizetype start) {
     QTextCursor cursor(document());
     cursor.setPosition(toWidget(std::clamp<qsizetype>(start, 0, documentLength()), false));
     setTextCursor(cursor);
 }
 
-void DocumentBox::setSelLength(qsizetype length)
-{
+void DocumentBox::setSelLength(qsizetype length) {
     QTextCursor cursor = textCursor();
     const int from = cursor.selectionStart();
     const qsizetype start = toDocument(from);
@@ -312,15 +291,12 @@ void DocumentBox::setSelLength(qsizetype length)
     setTextCursor(cursor);
 }
 
-void DocumentBox::mousePressEvent(QMouseEvent* event)
-{
+void DocumentBox::mousePressEvent(QMouseEvent* event) {
     QPlainTextEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit Click();
+    if (event->button() == Qt::LeftButton) emit Click();
 }
 
-void DocumentBox::keyPressEvent(QKeyEvent* event)
-{
+void DocumentBox::keyPressEvent(QKeyEvent* event) {
     // Enter, with or without Shift, ends the line with CR LF; the line's own break moves on with
     // the text after the caret.
     if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
@@ -337,18 +313,15 @@ void DocumentBox::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-QMimeData* DocumentBox::createMimeDataFromSelection() const
-{
+QMimeData* DocumentBox::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;
     data->setText(QString::fromStdU16String(textBetween(cursor.selectionStart(), cursor.selectionEnd())));
     return data;
 }
 
-void DocumentBox::insertFromMimeData(const QMimeData* source)
-{
-    if (!source || !source->hasText())
-        return;
+void DocumentBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) return;
     const QString text = source->text();
     QTextCursor cursor = textCursor();
     insertDocumentText(cursor, viewOf(text));

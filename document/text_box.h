@@ -18,7 +18,7 @@ class QMimeData;
 // splits, undo and redo alike.
 class DocumentBox : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit DocumentBox(QWidget* parent = nullptr);
 
     std::u16string documentText() const;
@@ -36,16 +36,16 @@ public:
     void setSelStart(qsizetype start);
     void setSelLength(qsizetype length);
 
-signals:
+  signals:
     void Click();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 
-private:
+  private:
     enum class Break : std::uint8_t { CrLf, Lf, Cr };
     struct SpecialBreak {
         int block; // the block that the break comes before

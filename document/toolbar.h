@@ -7,10 +7,10 @@ class Form1;
 // Toolbar1: three image buttons, each with a key; ButtonClick reports the key.
 class Toolbar : public QToolBar {
     Q_OBJECT
-public:
+  public:
     explicit Toolbar(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void ButtonClick(const QString& key);
 };
 

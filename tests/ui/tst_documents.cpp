@@ -76,7 +76,8 @@ class tst_Documents : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("document");
         QTest::newRow("last line without an end") << QByteArray("one\r\ntwo") << u"one\r\ntwo\r\n"_s;
-        QTest::newRow("CR LF lines come back as they are") << QByteArray("one\r\ntwo\r\n") << u"one\r\ntwo\r\n"_s;
+        QTest::newRow("CR LF lines come back as they are")
+            << QByteArray("one\r\ntwo\r\n") << u"one\r\ntwo\r\n"_s;
         QTest::newRow("LF alone stays inside the line") << QByteArray("a\nb\n") << u"a\nb\n\r\n"_s;
         QTest::newRow("CR alone ends a line") << QByteArray("a\rb\r") << u"a\r\nb\r\n"_s;
         QTest::newRow("empty file") << QByteArray() << QString();
@@ -134,8 +135,10 @@ class tst_Documents : public QObject {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty document") << QString() << QByteArray("\r\n");
-        QTest::newRow("one more line end each time") << u"one\r\ntwo\r\n"_s << QByteArray("one\r\ntwo\r\n\r\n");
-        QTest::newRow("Japanese") << u"メモｱｲ 漢字"_s << QByteArray("\x83\x81\x83\x82\xB1\xB2 \x8A\xBF\x8E\x9A\r\n");
+        QTest::newRow("one more line end each time")
+            << u"one\r\ntwo\r\n"_s << QByteArray("one\r\ntwo\r\n\r\n");
+        QTest::newRow("Japanese") << u"メモｱｲ 漢字"_s
+                                  << QByteArray("\x83\x81\x83\x82\xB1\xB2 \x8A\xBF\x8E\x9A\r\n");
         QTest::newRow("bare LF and tab") << u"a\nb\tc"_s << QByteArray("a\nb\tc\r\n");
     }
     void saveAsksThenWritesTheTextAndOneLineEnd() {
@@ -159,10 +162,10 @@ class tst_Documents : public QObject {
 
     void loadThenSaveKeepsTheBytesApartFromTheClosingLineEnd() {
         Form1& w = open();
-        static const char raw[] = "\x83\x81\x83\x82\r\n"   // メモ
-                                  "bare\nLF\tand\0NUL\r\n" // LF alone and NUL inside a line
+        static const char raw[] = "\x83\x81\x83\x82\r\n"         // メモ
+                                  "bare\nLF\tand\0NUL\r\n"       // LF alone and NUL inside a line
                                   "\x81\x60\x5C\x7E\x87\x40\r\n" // wave dash, backslash, tilde, circled one
-                                  "\x82\r\n";                 // a lead byte that the line end cuts off
+                                  "\x82\r\n";                    // a lead byte that the line end cuts off
         const QByteArray memo(raw, sizeof raw - 1);
         writeAll(inFolder(u"memo.txt"_s), memo);
         w.txtFileName->setText(u"memo.txt"_s);
@@ -198,7 +201,8 @@ class tst_Documents : public QObject {
         QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
         writeAll(inFolder(u"readonly.txt"_s), "keep me\r\n");
         QVERIFY(QFile::setPermissions(inFolder(u"readonly.txt"_s), QFile::ReadOwner | QFile::ReadGroup));
-        const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         w.txtDisplayBox->setDocumentText(u"new text");
         w.txtFileName->setText(name);
         answerNextBox(question_, QMessageBox::YesRole, &w,
@@ -212,7 +216,8 @@ class tst_Documents : public QObject {
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
         QCOMPARE(readAll(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
-        QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
         QCOMPARE(w.txtDisplayBox->documentText(), u"new text");
     }
 

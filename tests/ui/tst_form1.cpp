@@ -1,9 +1,9 @@
 #include "app/form1.h"
 #include "app/japanese_ui.h"
-#include "document/text_box.h"
-#include "document/toolbar.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/search_dialog.h"
+#include "document/text_box.h"
+#include "document/toolbar.h"
 #include "settings/settings_dialog.h"
 #include "ui_helpers.h"
 
@@ -31,8 +31,7 @@ class tst_Form1 : public QObject {
     std::unique_ptr<Form1> window_;
     int ended_ = 0;
 
-    Form1& open()
-    {
+    Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
         window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
         window_->setEndProcess([this] { ++ended_; });
@@ -42,20 +41,17 @@ class tst_Form1 : public QObject {
         return *window_;
     }
     QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
-    void writeSettings(const QByteArray& bytes)
-    {
+    void writeSettings(const QByteArray& bytes) {
         QFile f(dir_->filePath(u"option.ini"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(installJapaneseTranslation()); }
 
-    void cleanup()
-    {
-        if (window_)
-            window_->close();
+    void cleanup() {
+        if (window_) window_->close();
         window_.reset();
         dir_.reset();
         ended_ = 0;
@@ -63,8 +59,7 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
     }
 
-    void startsAtRest()
-    {
+    void startsAtRest() {
         Form1& w = open();
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QCOMPARE(w.txtFileName->text(), u"【ファイル名】.txt"_s);
@@ -82,8 +77,7 @@ private slots:
         QCOMPARE(std::count_if(tops.begin(), tops.end(), [](QWidget* t) { return t->isVisible(); }), 1);
     }
 
-    void layoutInTwips_data()
-    {
+    void layoutInTwips_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
         // 15 twips to a pixel.
@@ -99,8 +93,7 @@ private slots:
         QTest::newRow("txtDisplayBox") << u"txtDisplayBox"_s << QRect(16, 248, 361, 169);
         QTest::newRow("StatusBar1") << u"StatusBar1"_s << QRect(0, 432, 392, 17);
     }
-    void layoutInTwips()
-    {
+    void layoutInTwips() {
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
         Form1& w = open();
@@ -110,8 +103,7 @@ private slots:
         QCOMPARE(control->geometry(), pixels);
     }
 
-    void fixedWindowWithMinimiseAndClose()
-    {
+    void fixedWindowWithMinimiseAndClose() {
         Form1& w = open();
         QCOMPARE(w.centralWidget()->size(), QSize(392, 449));
         QCOMPARE(w.centralWidget()->y(), w.menuBar()->height());
@@ -122,12 +114,12 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     }
 
-    void tabOrderAndFocus()
-    {
+    void tabOrderAndFocus() {
         Form1& w = open();
-        const QList<QWidget*> order = {static_cast<QWidget*>(w.txtFileName), w.findChild<QWidget*>(u"Drive1"_s),
-                                       w.findChild<QWidget*>(u"Dir1"_s), w.txtDisplayBox,
-                                       w.findChild<QWidget*>(u"File1"_s), w.txtFileName};
+        const QList<QWidget*> order = {
+            static_cast<QWidget*>(w.txtFileName), w.findChild<QWidget*>(u"Drive1"_s),
+            w.findChild<QWidget*>(u"Dir1"_s),     w.txtDisplayBox,
+            w.findChild<QWidget*>(u"File1"_s),    w.txtFileName};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), order[i]);
@@ -138,17 +130,22 @@ private slots:
             QVERIFY2(!focusable->accessibleName().isEmpty(), qPrintable(focusable->objectName()));
     }
 
-    void menuBar_data()
-    {
+    void menuBar_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries"); // name|caption|shortcut, "-name" for a separator
         QTest::newRow("file") << u"file|ファイル(&F)"_s
-                              << QStringList{u"file_erase|新規作成(&N)|Ctrl+N"_s, u"file_open|開く(&O)|Ctrl+O"_s,
-                                             u"file_save|保存(&S)|Ctrl+S"_s, u"-line_1"_s, u"option_mein|設定|"_s,
-                                             u"-line_2"_s, u"file_exit|終了(&X)|"_s};
+                              << QStringList{u"file_erase|新規作成(&N)|Ctrl+N"_s,
+                                             u"file_open|開く(&O)|Ctrl+O"_s,
+                                             u"file_save|保存(&S)|Ctrl+S"_s,
+                                             u"-line_1"_s,
+                                             u"option_mein|設定|"_s,
+                                             u"-line_2"_s,
+                                             u"file_exit|終了(&X)|"_s};
         QTest::newRow("Search") << u"Search|検索(&S)"_s << QStringList{u"Search_Search|検索(&F)|Ctrl+F"_s};
-        QTest::newRow("jikkou") << u"jikkou|実行"_s << QStringList{u"jikkou_koushin|ファイルリストの更新|F5"_s};
-        QTest::newRow("cange") << u"cange|切り替え(&C)"_s << QStringList{u">mode|モード"_s, u">cange_|拡張子"_s};
+        QTest::newRow("jikkou") << u"jikkou|実行"_s
+                                << QStringList{u"jikkou_koushin|ファイルリストの更新|F5"_s};
+        QTest::newRow("cange") << u"cange|切り替え(&C)"_s
+                               << QStringList{u">mode|モード"_s, u">cange_|拡張子"_s};
         QTest::newRow("mode") << u"mode|モード"_s << QStringList{u"mode_change|コンパクトモード|Ctrl+F1"_s};
         QTest::newRow("cange_") << u"cange_|拡張子"_s
                                 << QStringList{u"cange_txt|テキストファイル(*.txt)|F6"_s,
@@ -157,8 +154,7 @@ private slots:
                                                u"cange_all|すべてのファイル(*.*)|F9"_s};
         QTest::newRow("jouhou") << u"jouhou|情報"_s << QStringList{u"jouhou_b|バージョン情報|"_s};
     }
-    void menuBar()
-    {
+    void menuBar() {
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
         Form1& w = open();
@@ -196,8 +192,7 @@ private slots:
         QCOMPARE(top, (QStringList{u"file"_s, u"Search"_s, u"jikkou"_s, u"cange"_s, u"jouhou"_s}));
     }
 
-    void compactModeIsUnreachable()
-    {
+    void compactModeIsUnreachable() {
         Form1& w = open();
         QAction* mode = action(u"mode_change");
         QSignalSpy triggered(mode, &QAction::triggered);
@@ -206,8 +201,7 @@ private slots:
         QCOMPARE(triggered.count(), 0);
     }
 
-    void statusHintsFollowClicksOnly()
-    {
+    void statusHintsFollowClicksOnly() {
         Form1& w = open();
         QWidget* client = w.centralWidget();
         QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(300, 32)); // bare background
@@ -230,24 +224,21 @@ private slots:
         QCOMPARE(w.statusText(), u"待機"_s);
     }
 
-    void openingMenusKeepsTheStatusText()
-    {
+    void openingMenusKeepsTheStatusText() {
         Form1& w = open();
         w.setStatusHint(u"待機"_s);
         auto* file = w.menuBar()->findChild<QMenu*>(u"file"_s);
         file->popup(w.mapToGlobal(QPoint(0, 0)));
         QVERIFY(QTest::qWaitForWindowExposed(file));
         for (QAction* a : file->actions())
-            if (!a->isSeparator())
-                QTest::mouseMove(file, file->actionGeometry(a).center());
+            if (!a->isSeparator()) QTest::mouseMove(file, file->actionGeometry(a).center());
         file->setActiveAction(action(u"file_open"));
         QCOMPARE(w.statusText(), u"待機"_s);
         file->close();
         QCOMPARE(w.statusText(), u"待機"_s);
     }
 
-    void exitAnsweredNoChangesNothing()
-    {
+    void exitAnsweredNoChangesNothing() {
         Form1& w = open();
         w.txtDisplayBox->setPlainText(u"memo"_s);
         BoxSeen seen;
@@ -266,8 +257,7 @@ private slots:
         QCOMPARE(w.txtDisplayBox->toPlainText(), u"memo"_s);
     }
 
-    void exitAnsweredYesUnloadsTheDialogsInOrderAndEnds()
-    {
+    void exitAnsweredYesUnloadsTheDialogsInOrderAndEnds() {
         Form1& w = open();
         writeSettings("[Data]\r\nCheck=1\r\nTime=1000\r\n");
         action(u"option_mein")->trigger();
@@ -277,7 +267,8 @@ private slots:
         for (QWidget* d : {static_cast<QWidget*>(w.aboutDialog()), static_cast<QWidget*>(w.searchDialog()),
                            static_cast<QWidget*>(w.settingsDialog())}) {
             QVERIFY(d);
-            connect(d, &QObject::destroyed, this, [&closed, name = d->metaObject()->className()] { closed << name; });
+            connect(d, &QObject::destroyed, this,
+                    [&closed, name = d->metaObject()->className()] { closed << name; });
         }
         BoxSeen seen;
         answerNextBox(seen, QMessageBox::YesRole);
@@ -288,8 +279,7 @@ private slots:
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
     }
 
-    void closingAsksNothingAndTakesTheDialogs()
-    {
+    void closingAsksNothingAndTakesTheDialogs() {
         Form1& w = open();
         w.txtDisplayBox->setPlainText(u"unsaved"_s);
         action(u"Search_Search")->trigger();
@@ -304,8 +294,7 @@ private slots:
         QCOMPARE(ended_, 0);
     }
 
-    void titleProtocolAcrossDialogs()
-    {
+    void titleProtocolAcrossDialogs() {
         Form1& w = open();
         writeSettings("[Data]\r\nCheck=1\r\nTime=1000\r\n");
         action(u"option_mein")->trigger();
@@ -327,8 +316,7 @@ private slots:
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
     }
 
-    void busyShowsTheHourglass()
-    {
+    void busyShowsTheHourglass() {
         Form1& w = open();
         w.setBusy(true);
         QVERIFY(QGuiApplication::overrideCursor());

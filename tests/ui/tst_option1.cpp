@@ -62,10 +62,12 @@ class tst_Option1 : public QObject {
     option1& showSettings() {
         seen_ = {};
         visibleDuringMessage_ = false;
-        answerNextBox(seen_, QMessageBox::AcceptRole, window_.get(), [this] { visibleDuringMessage_ = settingsDialogVisible(); },
-                      300);
+        answerNextBox(
+            seen_, QMessageBox::AcceptRole, window_.get(),
+            [this] { visibleDuringMessage_ = settingsDialogVisible(); }, 300);
         window_->findChild<QAction*>(u"option_mein"_s)->trigger();
-        QTest::qWait(350); // long enough for a box that came to be answered, and for one that did not to be missed
+        QTest::qWait(
+            350); // long enough for a box that came to be answered, and for one that did not to be missed
         option1* d = window_->settingsDialog();
         if (!d) qFatal("the Settings dialog did not open");
         return *d;
@@ -106,8 +108,13 @@ class tst_Option1 : public QObject {
             {d.cmd_option_ok, &d, {80, 112, 57, 25}, d.cmd_option_ok->text()},
             {d.cmd_option_notok, &d, {144, 112, 57, 25}, d.cmd_option_notok->text()},
         };
-        const QStringList captions{u"バックアップ機能"_s, u"Check1"_s, u"有効"_s, u"保存する間隔の設定(1000で1秒)"_s,
-                                   u"1000"_s, u"OK"_s, u"ｷｬﾝｾﾙ"_s};
+        const QStringList captions{u"バックアップ機能"_s,
+                                   u"Check1"_s,
+                                   u"有効"_s,
+                                   u"保存する間隔の設定(1000で1秒)"_s,
+                                   u"1000"_s,
+                                   u"OK"_s,
+                                   u"ｷｬﾝｾﾙ"_s};
         for (std::size_t i = 0; i < std::size(controls); ++i) {
             QCOMPARE(controls[i].control->parentWidget(), controls[i].parent);
             QCOMPARE(controls[i].control->geometry(), controls[i].pixels);
@@ -169,31 +176,32 @@ class tst_Option1 : public QObject {
         const int layout = Qt::Checked, untouched = 777;
         QTest::newRow("off, 5 s") << QByteArray("[Data]\r\nCheck=0\r\nTime=5000\r\n") << int(Qt::Unchecked)
                                   << u"5000"_s << false << 5000 << false;
-        QTest::newRow("on, half rounds to even") << QByteArray("[Data]\r\nCheck=1\r\nTime=2500.5\r\n") << layout
-                                                 << u"2500.5"_s << true << 2500 << false;
-        QTest::newRow("grey switches the timer off") << QByteArray("[Data]\r\nCheck=2\r\nTime=3000\r\n")
-                                                     << int(Qt::PartiallyChecked) << u"3000"_s << false << 3000
-                                                     << false;
-        QTest::newRow("1.4: a checked box, the timer off") << QByteArray("[Data]\r\nCheck=1.4\r\nTime=3000\r\n")
-                                                           << layout << u"3000"_s << false << 3000 << false;
-        QTest::newRow("interval 0") << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << layout << u"0"_s << true << 0
-                                    << false;
+        QTest::newRow("on, half rounds to even") << QByteArray("[Data]\r\nCheck=1\r\nTime=2500.5\r\n")
+                                                 << layout << u"2500.5"_s << true << 2500 << false;
+        QTest::newRow("grey switches the timer off")
+            << QByteArray("[Data]\r\nCheck=2\r\nTime=3000\r\n") << int(Qt::PartiallyChecked) << u"3000"_s
+            << false << 3000 << false;
+        QTest::newRow("1.4: a checked box, the timer off")
+            << QByteArray("[Data]\r\nCheck=1.4\r\nTime=3000\r\n") << layout << u"3000"_s << false << 3000
+            << false;
+        QTest::newRow("interval 0") << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << layout << u"0"_s
+                                    << true << 0 << false;
         QTest::newRow("Check beyond the box") << QByteArray("[Data]\r\nCheck=3\r\nTime=3000\r\n") << layout
                                               << u"1000"_s << false << untouched << true;
-        QTest::newRow("Check beyond 16 bits") << QByteArray("[Data]\r\nCheck=65537\r\nTime=3000\r\n") << layout
-                                              << u"1000"_s << false << untouched << true;
-        QTest::newRow("Check a word") << QByteArray("[Data]\r\nCheck=yes\r\nTime=3000\r\n") << layout << u"1000"_s
-                                      << false << untouched << true;
-        QTest::newRow("Check missing") << QByteArray("[Data]\r\nTime=3000\r\n") << layout << u"1000"_s << false
-                                       << untouched << true;
-        QTest::newRow("Time empty") << QByteArray("[Data]\r\nCheck=1\r\nTime=\r\n") << layout << QString() << true
-                                    << untouched << true;
+        QTest::newRow("Check beyond 16 bits") << QByteArray("[Data]\r\nCheck=65537\r\nTime=3000\r\n")
+                                              << layout << u"1000"_s << false << untouched << true;
+        QTest::newRow("Check a word") << QByteArray("[Data]\r\nCheck=yes\r\nTime=3000\r\n") << layout
+                                      << u"1000"_s << false << untouched << true;
+        QTest::newRow("Check missing")
+            << QByteArray("[Data]\r\nTime=3000\r\n") << layout << u"1000"_s << false << untouched << true;
+        QTest::newRow("Time empty") << QByteArray("[Data]\r\nCheck=1\r\nTime=\r\n") << layout << QString()
+                                    << true << untouched << true;
         QTest::newRow("Time a word") << QByteArray("[Data]\r\nCheck=0\r\nTime=abc\r\n") << int(Qt::Unchecked)
                                      << u"abc"_s << false << untouched << true;
         QTest::newRow("Time beyond the timer") << QByteArray("[Data]\r\nCheck=1\r\nTime=70000\r\n") << layout
                                                << u"70000"_s << true << untouched << true;
-        QTest::newRow("a folder in place of the file") << QByteArray() << layout << u"1000"_s << false << untouched
-                                                       << true;
+        QTest::newRow("a folder in place of the file")
+            << QByteArray() << layout << u"1000"_s << false << untouched << true;
     }
     void loadShowsTheStoredValues() {
         QFETCH(QByteArray, settings);
@@ -223,15 +231,18 @@ class tst_Option1 : public QObject {
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("messageNext");
         QTest::newRow("unchecked stops the backup at once")
-            << false << u"1000"_s << QByteArray("[Data]\r\nCheck=0\r\nTime=1000\r\n") << false << 1000 << false;
+            << false << u"1000"_s << QByteArray("[Data]\r\nCheck=0\r\nTime=1000\r\n") << false << 1000
+            << false;
         QTest::newRow("a word is stored, not applied")
             << true << u"abc"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=abc\r\n") << true << 5000 << true;
         QTest::newRow("beyond the timer is stored, not applied")
-            << true << u"70000"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=70000\r\n") << true << 5000 << true;
-        QTest::newRow("interval 0") << true << u"0"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << true << 0 << false;
-        QTest::newRow("Japanese as typed") << true << u"一秒"_s
-                                           << QByteArray("[Data]\r\nCheck=1\r\nTime=\x88\xea\x95\x62\r\n") << true
-                                           << 5000 << true;
+            << true << u"70000"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=70000\r\n") << true << 5000
+            << true;
+        QTest::newRow("interval 0") << true << u"0"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << true
+                                    << 0 << false;
+        QTest::newRow("Japanese as typed")
+            << true << u"一秒"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=\x88\xea\x95\x62\r\n") << true
+            << 5000 << true;
     }
     void okStoresWhatWasTypedAndAppliesWhatItCan() {
         QFETCH(bool, checked);

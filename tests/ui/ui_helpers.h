@@ -30,8 +30,7 @@ struct BoxSeen {
 // Arms an answer for the next modal box: waits for it, records it, then clicks the button of the
 // given role. `during` runs while the box is open (before the click), to look at the window then.
 inline void answerNextBox(BoxSeen& seen, QMessageBox::ButtonRole role, QWidget* mainWindow = nullptr,
-                          std::function<void()> during = {}, int timeoutMs = 5000)
-{
+                          std::function<void()> during = {}, int timeoutMs = 5000) {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     auto poll = std::make_shared<std::function<void()>>();
@@ -51,14 +50,11 @@ inline void answerNextBox(BoxSeen& seen, QMessageBox::ButtonRole role, QWidget* 
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons())
             seen.buttons << b->text();
-        if (box->defaultButton())
-            seen.defaultButton = box->defaultButton()->text();
+        if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
         const QCursor* cursor = QGuiApplication::overrideCursor();
         seen.overrideCursorBusy = cursor && cursor->shape() == Qt::WaitCursor;
-        if (mainWindow)
-            seen.mainTitle = mainWindow->windowTitle();
-        if (during)
-            during();
+        if (mainWindow) seen.mainTitle = mainWindow->windowTitle();
+        if (during) during();
         for (QAbstractButton* b : box->buttons()) {
             if (box->buttonRole(b) == role) {
                 b->click();
