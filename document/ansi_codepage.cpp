@@ -1,8 +1,11 @@
 #include "document/ansi_codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -146,6 +149,8 @@ struct Tables {
     std::array<char16_t, 0x10000> pairs{};
     // What each character is written as: a byte below 0x100, a pair as lead << 8 | trail, or noBytes.
     std::array<std::uint16_t, 0x10000> bytes{};
+    // The other pairs that read as a character of `bytes`, sorted by character.
+    std::vector<std::pair<char16_t, std::uint16_t>> otherPairs;
 
     bool reads(std::uint16_t code, char16_t c) const {
         if (code < 0x100) return !lead[code] && single[code] == c;
@@ -211,6 +216,10 @@ std::unique_ptr<Tables> buildTables() {
 
     for (const auto& [jis, held] : jisForms)
         if (t.bytes[jis] == noBytes) t.bytes[jis] = t.bytes[held];
+
+    for (unsigned code = 0x100; code < 0x10000; ++code)
+        if (const char16_t c = t.pairs[code]; c != 0 && t.bytes[c] != code) t.otherPairs.push_back({c, code});
+    std::sort(t.otherPairs.begin(), t.otherPairs.end());
     return tables;
 }
 
@@ -244,17 +253,43 @@ std::u16string decodeAnsi(std::string_view bytes) {
     return text;
 }
 
+namespace {
+
+// A byte kept as it was read, a lead byte that nothing could follow, must stay alone: the character
+// after it may not start with a byte that pairs with it. That character came from a file in another
+// of its forms, which the byte did not pair with; that form is written instead.
+std::uint16_t codeAfterLoneLead(const Tables& t, unsigned char lead, char16_t c) {
+    const std::uint16_t code = t.bytes[c];
+    const auto pairsWithLead = [&](std::uint16_t candidate) {
+        const unsigned first = candidate >= 0x100 ? candidate >> 8 : candidate;
+        return t.pairs[lead << 8 | first] != 0;
+    };
+    if (code == noBytes || !pairsWithLead(code)) return code;
+    auto other = std::lower_bound(t.otherPairs.begin(), t.otherPairs.end(), std::pair{c, std::uint16_t{0}});
+    for (; other != t.otherPairs.end() && other->first == c; ++other)
+        if (!pairsWithLead(other->second)) return other->second;
+    return code;
+}
+
+} // namespace
+
 void appendAnsi(std::string& out, std::u16string_view text) {
-    const auto& bytes = tables().bytes;
+    const Tables& t = tables();
+    const auto& bytes = t.bytes;
     const std::size_t start = out.size();
     // One byte of room past the most the text can need: a single byte writes its neighbour too.
     out.resize(start + 2 * text.size() + 1);
     char* o = out.data() + start;
     const char16_t* p = text.data();
     const char16_t* end = p + text.size();
+    // The lead byte just written for a byte kept as it was read, or -1.
+    int loneLead = -1;
     while (p < end) {
         const char16_t c = *p++;
-        const std::uint16_t code = bytes[c];
+        std::uint16_t code = bytes[c];
+        if (loneLead >= 0) code = codeAfterLoneLead(t, static_cast<unsigned char>(loneLead), c);
+        const unsigned keptByte = static_cast<unsigned>(c) - invalidByteBase;
+        loneLead = keptByte < 0x100 && t.lead[keptByte] ? static_cast<int>(keptByte) : -1;
         if (code != noBytes) {
             // Without a branch on the width: in Japanese text one- and two-byte characters follow
             // each other at random, and a mispredicted branch a character doubles the time.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -81,6 +82,29 @@ TEST(CodePage, EveryTwoByteInputSurvivesOrTakesItsCanonicalForm) {
         EXPECT_EQ(units(decodeAnsi(written)), units(text));
         EXPECT_EQ(written.size(), 2u);
     }
+}
+
+// A lead byte that nothing could follow is kept alone; a second code after it is written in a form
+// that does not pair with it, so the text reads back as it was ("81 FA 54": a lone 81, then the
+// IBM form of the not sign, whose canonical 81 CA would pair with the 81).
+TEST(CodePage, ALoneLeadByteNeverPairsWithTheCharacterAfterIt) {
+    std::vector<std::string> secondCodes;
+    for (unsigned code = 0x8100; code < 0x10000; ++code) {
+        const std::string pair{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        const std::u16string text = decodeAnsi(pair);
+        if (text.size() == 1 && encodeAnsi(text) != pair) secondCodes.push_back(pair);
+    }
+    ASSERT_GT(secondCodes.size(), 300u);
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (const std::string& second : secondCodes) {
+            const std::string input = static_cast<char>(lead) + second;
+            const std::u16string text = decodeAnsi(input);
+            if (text.size() != 2) continue; // the lead paired after all: not a lone byte
+            SCOPED_TRACE(hex(input));
+            EXPECT_EQ(units(decodeAnsi(encodeAnsi(text))), units(text));
+        }
+    }
+    EXPECT_EQ(units(decodeAnsi(encodeAnsi(decodeAnsi(bytes("81 FA 54"))))), "F781 FFE2");
 }
 
 TEST(CodePage, SecondCodesAreWrittenInTheCanonicalForm) {

@@ -37,22 +37,6 @@ bool singleBytesOnly(std::string_view bytes) {
     return true;
 }
 
-// A byte that is no character of its own (read as U+F700 + the byte) and could start a pair, before a
-// character whose bytes were a second code: written in the canonical form, that character's first
-// byte makes a pair with the stray byte, so the file no longer reads as it did. Known, and left to
-// the code page layer; every other text must read back unchanged.
-bool strayLeadBeforeSecondCode(std::u16string_view text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] < 0xF780 || text[i] > 0xF7FF) continue;
-        const std::string next = encodeAnsi(text.substr(i + 1, 1));
-        if (next.size() != 2) continue;
-        const std::string joined{static_cast<char>(text[i] - 0xF700), next[0]};
-        const std::u16string read = decodeAnsi(joined);
-        if (read.size() == 1 && (read[0] < 0xF700 || read[0] > 0xF7FF)) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Reading what was written gives the same text and one empty line more, and writing that adds
     // exactly one CR LF: the canonical form is stable.
-    if (strayLeadBeforeSecondCode(text)) return 0;
     const std::u16string again = documentFileText(written);
     FUZZ_CHECK(again == text + u"\r\n");
     FUZZ_CHECK(documentFileBytes(again) == written + "\r\n");
