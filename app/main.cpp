@@ -1,19 +1,12 @@
+#include "app/application.h"
 #include "app/form1.h"
-#include "app/japanese_ui.h"
 #include "app/secondary_window.h"
 
 #include <QApplication>
-#include <QIcon>
-
-using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    app.setApplicationName(u"nupeka"_s);
-    app.setWindowIcon(QIcon(u":/resources/main.ico"_s));
-
-    installJapaneseTranslation();
-    installJapaneseUiFont();
+    prepareApplication(app);
 
     Form1 window;
     window.load();

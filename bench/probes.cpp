@@ -1,5 +1,6 @@
 #include "bench/probes.h"
 
+#include "app/application.h"
 #include "app/form1.h"
 #include "app/japanese_ui.h"
 #include "app/secondary_window.h"
@@ -13,7 +14,6 @@
 #include "settings/backup_timer.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -48,10 +48,7 @@ long residentKiB() {
 // window.
 int mainWindowProbe(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    app.setApplicationName(u"nupeka"_s);
-    app.setWindowIcon(QIcon(u":/resources/main.ico"_s));
-    installJapaneseTranslation();
-    installJapaneseUiFont();
+    prepareApplication(app);
     Form1 window;
     window.load();
     centreOnScreen(window);

@@ -2,6 +2,7 @@
 #include "document/text_box.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
+#include "ui_helpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,14 +31,9 @@ class tst_Backup : public QObject {
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
-        QFile f(dir_->filePath(u"option.ini"_s));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
-    QByteArray backupBytes() const {
-        QFile f(dir_->filePath(u"BackUp.txt"_s));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
     // Lets the event loop run until a timer of the given interval has fired once: long enough for
     // any tick that was due to have come.
     static void letTimersRun(int milliseconds) {

@@ -26,17 +26,6 @@ const QString defaultFileName = u"【ファイル名】.txt"_s;
 const QString overwriteQuestion = u"同じファイル名がある場合は上書き保存されます。\n\nよろしいですか？"_s;
 const QString discardQuestion = u"保存されていないデータは消去されます。\n\nよろしいですか？"_s;
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 } // namespace
 
 class tst_Documents : public QObject {
@@ -49,10 +38,7 @@ class tst_Documents : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
-        window_->show();
-        window_->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
+        window_ = showMainWindowIn(dir_->path());
         return *window_;
     }
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
@@ -89,7 +75,7 @@ class tst_Documents : public QObject {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, document);
         Form1& w = open();
-        writeAll(inFolder(u"memo.txt"_s), bytes);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), bytes));
         w.txtFileName->setText(u"memo.txt"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
@@ -145,7 +131,7 @@ class tst_Documents : public QObject {
         QFETCH(QString, document);
         QFETCH(QByteArray, bytes);
         Form1& w = open();
-        writeAll(inFolder(defaultFileName), "older and longer content\r\n");
+        QVERIFY(writeFileBytes(inFolder(defaultFileName), "older and longer content\r\n"));
         w.txtDisplayBox->setDocumentText(document.toStdU16String());
         answerNextBox(question_, QMessageBox::YesRole, &w);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
@@ -154,7 +140,7 @@ class tst_Documents : public QObject {
         QCOMPARE(question_.buttons.size(), 2);
         QCOMPARE(question_.defaultButton, question_.buttons.first());
         QVERIFY(!question_.overrideCursorBusy);
-        QCOMPARE(readAll(inFolder(defaultFileName)), bytes);
+        QCOMPARE(readFileBytes(inFolder(defaultFileName)), bytes);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{defaultFileName});
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
@@ -167,12 +153,12 @@ class tst_Documents : public QObject {
                                   "\x81\x60\x5C\x7E\x87\x40\r\n" // wave dash, backslash, tilde, circled one
                                   "\x82\r\n";                    // a lead byte that the line end cuts off
         const QByteArray memo(raw, sizeof raw - 1);
-        writeAll(inFolder(u"memo.txt"_s), memo);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
         w.txtFileName->setText(u"memo.txt"_s);
         trigger("file_open");
         answerNextBox(question_, QMessageBox::YesRole, &w);
         trigger("file_save");
-        QCOMPARE(readAll(inFolder(u"memo.txt"_s)), memo + "\r\n");
+        QCOMPARE(readFileBytes(inFolder(u"memo.txt"_s)), memo + "\r\n");
     }
 
     void saveAnsweredNoWritesNothing() {
@@ -199,7 +185,7 @@ class tst_Documents : public QObject {
         QFETCH(QString, name);
         Form1& w = open();
         QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
-        writeAll(inFolder(u"readonly.txt"_s), "keep me\r\n");
+        QVERIFY(writeFileBytes(inFolder(u"readonly.txt"_s), "keep me\r\n"));
         QVERIFY(QFile::setPermissions(inFolder(u"readonly.txt"_s), QFile::ReadOwner | QFile::ReadGroup));
         const QStringList before =
             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -215,7 +201,7 @@ class tst_Documents : public QObject {
         QCOMPARE(failure_.mainTitle, u"ヌペカ－書き込み中・・・"_s);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
-        QCOMPARE(readAll(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
+        QCOMPARE(readFileBytes(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  before);
         QCOMPARE(w.txtDisplayBox->documentText(), u"new text");

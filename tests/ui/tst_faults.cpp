@@ -36,19 +36,10 @@ const QString loadFailed = u"ファイルがありません"_s;
 const QString settingsMissing =
     u"option.ini がありません。\n\n次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s;
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Everything in a folder, hidden files too, so a stray temporary file shows.
 QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // ASCII and Japanese, so the file's bytes are not all alike.
@@ -71,8 +62,8 @@ class tst_Faults : public QObject {
     BoxSeen question_, failure_, seen_;
 
     Form1& open(const QString& currentDirectory = {}) {
-        window_ = std::make_unique<Form1>(
-            Form1::Places{dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, {{"/", ""}}});
+        window_ = std::make_unique<Form1>(Form1::Places{
+            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, {{"/", ""}}});
         window_->setEndProcess([] {});
         window_->show();
         return *window_;
@@ -88,7 +79,8 @@ class tst_Faults : public QObject {
         }
         if (!QDir().mkpath(folder) ||
             mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) != 0) {
-            skipReason = u"this system refused to mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno));
+            skipReason =
+                u"this system refused to mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno));
             return false;
         }
         mounts_ << folder;
@@ -113,7 +105,8 @@ class tst_Faults : public QObject {
                       [this, &w, wait] { answerNextBox(failure_, QMessageBox::AcceptRole, &w, {}, wait); });
         action(u"file_save")->trigger();
         QTest::qWait(wait + 50);
-        if (question_.text != overwriteQuestion) qWarning("unexpected question: %s", qPrintable(question_.text));
+        if (question_.text != overwriteQuestion)
+            qWarning("unexpected question: %s", qPrintable(question_.text));
         return failure_;
     }
     const BoxSeen& loadFromMenu(Form1& w) {
@@ -134,7 +127,8 @@ class tst_Faults : public QObject {
             umount2(QFile::encodeName(m).constData(), MNT_DETACH);
         mounts_.clear();
         if (dir_) {
-            QFile::setPermissions(dir_->filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(dir_->filePath(u"closed"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QFile::setPermissions(dir_->filePath(u"read-only.txt"_s), QFile::ReadOwner | QFile::WriteOwner);
         }
         dir_.reset();
@@ -149,7 +143,7 @@ class tst_Faults : public QObject {
         QString reason;
         if (!mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
         const QByteArray earlier = QByteArray::fromStdString(documentFileBytes(memoOfBytes(8 << 10)));
-        QVERIFY(writeFile(disk + u"/memo.txt"_s, earlier));
+        QVERIFY(writeFileBytes(disk + u"/memo.txt"_s, earlier));
         QVERIFY(leaveFree(disk, 16 << 10));
         const QStringList before = entriesOf(disk);
 
@@ -162,7 +156,7 @@ class tst_Faults : public QObject {
         QVERIFY(failure.shown);
         QCOMPARE(failure.text, saveFailed);
         QCOMPARE(failure.buttons.size(), 1);
-        QVERIFY(readFile(disk + u"/memo.txt"_s) == earlier);
+        QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
@@ -175,14 +169,14 @@ class tst_Faults : public QObject {
         QVERIFY(w.Dir1->setPath(dir_->path()));
         w.txtFileName->setText(u"link.txt"_s);
         QCOMPARE(saveFromMenu(w).text, saveFailed);
-        QVERIFY(readFile(disk + u"/memo.txt"_s) == earlier);
+        QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(entriesOf(dir_->path()), linkFolder);
 
         // With room again, the same save goes through.
         QVERIFY(QFile::remove(disk + u"/filler"_s));
         QVERIFY(!saveFromMenu(w).shown);
-        QVERIFY(readFile(disk + u"/memo.txt"_s) == QByteArray::fromStdString(documentFileBytes(text)));
+        QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == QByteArray::fromStdString(documentFileBytes(text)));
     }
 
     void backupTickOnAFullDiskIsSilentAndKeepsTheEarlierBackup() {
@@ -190,10 +184,10 @@ class tst_Faults : public QObject {
         QString reason;
         if (!mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
         const QByteArray earlier = QByteArray::fromStdString(documentFileBytes(memoOfBytes(8 << 10)));
-        QVERIFY(writeFile(disk + u"/BackUp.txt"_s, earlier));
+        QVERIFY(writeFileBytes(disk + u"/BackUp.txt"_s, earlier));
         QVERIFY(leaveFree(disk, 16 << 10));
         const QStringList before = entriesOf(disk);
-        QVERIFY(writeFile(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
 
         Form1& w = open(disk);
         w.txtDisplayBox->setDocumentText(memoOfBytes(40 << 10));
@@ -207,7 +201,7 @@ class tst_Faults : public QObject {
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
-        QVERIFY(readFile(disk + u"/BackUp.txt"_s) == earlier);
+        QVERIFY(readFileBytes(disk + u"/BackUp.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
     }
 
@@ -226,7 +220,7 @@ class tst_Faults : public QObject {
         QString folderShown = folder;
         QString name;
         if (place == u"read-only") {
-            QVERIFY(writeFile(folder + u"/read-only.txt"_s, earlier));
+            QVERIFY(writeFileBytes(folder + u"/read-only.txt"_s, earlier));
             // No write bit at all: read-only for the editor, for root too.
             QVERIFY(QFile::setPermissions(folder + u"/read-only.txt"_s, QFile::ReadOwner | QFile::ReadGroup));
             name = u"read-only.txt"_s;
@@ -239,8 +233,8 @@ class tst_Faults : public QObject {
             // Root writes through any mode bits; a read-only mount holds for root too.
             if (geteuid() == 0) {
                 if (!mountSmallDisk(folderShown, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
-                QVERIFY(mount(nullptr, QFile::encodeName(folderShown).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                              nullptr) == 0);
+                QVERIFY(mount(nullptr, QFile::encodeName(folderShown).constData(), nullptr,
+                              MS_REMOUNT | MS_RDONLY, nullptr) == 0);
             } else {
                 QVERIFY(QDir(folder).mkdir(u"closed"_s));
                 QVERIFY(QFile::setPermissions(folderShown, QFile::ReadOwner | QFile::ExeOwner));
@@ -265,7 +259,7 @@ class tst_Faults : public QObject {
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QCOMPARE(entriesOf(folder), before);
         QCOMPARE(entriesOf(folderShown), beforeShown);
-        if (place == u"read-only") QCOMPARE(readFile(folder + u"/read-only.txt"_s), earlier);
+        if (place == u"read-only") QCOMPARE(readFileBytes(folder + u"/read-only.txt"_s), earlier);
         if (place == u"folder") QVERIFY(QDir(folder + u"/memo.txt"_s).isEmpty());
     }
 
@@ -286,16 +280,16 @@ class tst_Faults : public QObject {
         const QByteArray pathBytes = QFile::encodeName(path);
         if (kind == u"huge") {
             // Sparse: the size is what a load must refuse, before it reads any of it.
-            QVERIFY(writeFile(path, {}));
+            QVERIFY(writeFileBytes(path, {}));
             QVERIFY(QFile(path).resize(qint64(1) << 30));
         } else if (kind == u"binary") {
             QByteArray binary;
             std::mt19937 random(9);
             for (int i = 0; i < 256 * 1024; ++i)
                 binary += char(random() % 4 == 0 ? 0 : random());
-            QVERIFY(writeFile(path, binary));
+            QVERIFY(writeFileBytes(path, binary));
         } else if (kind == u"long line") {
-            QVERIFY(writeFile(path, QByteArray(50'000'000, 'x')));
+            QVERIFY(writeFileBytes(path, QByteArray(50'000'000, 'x')));
         } else if (kind == u"fifo") {
             QCOMPARE(mkfifo(pathBytes.constData(), 0644), 0);
         } else if (kind == u"device") {
@@ -344,15 +338,15 @@ class tst_Faults : public QObject {
             std::mt19937 random(11);
             for (int i = 0; i < 64 * 1024; ++i)
                 binary += char(random());
-            QVERIFY(writeFile(ini, binary));
+            QVERIFY(writeFileBytes(ini, binary));
         } else if (kind == u"100 MB") {
             QByteArray huge = "[Data]\r\nCheck=0\r\nTime=5000\r\n";
             huge.append(100 * 1024 * 1024, 'x');
-            QVERIFY(writeFile(ini, huge));
+            QVERIFY(writeFileBytes(ini, huge));
         } else {
-            QVERIFY(writeFile(ini, "[Data]\r\nCheck=1\r\nTime=" + QByteArray(1'000'000, '9') + "\r\n"));
+            QVERIFY(writeFileBytes(ini, "[Data]\r\nCheck=1\r\nTime=" + QByteArray(1'000'000, '9') + "\r\n"));
         }
-        const QByteArray settingsBefore = QFileInfo(ini).isFile() ? readFile(ini) : QByteArray();
+        const QByteArray settingsBefore = QFileInfo(ini).isFile() ? readFileBytes(ini) : QByteArray();
 
         Form1& w = open();
         w.txtDisplayBox->setDocumentText(u"memo\r\n");
@@ -369,7 +363,7 @@ class tst_Faults : public QObject {
         QVERIFY(!seen_.shown);
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
-        QCOMPARE(readFile(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
+        QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
 
         failure_ = {};
         answerNextBox(failure_, QMessageBox::AcceptRole, &w, {}, 300);
@@ -383,7 +377,7 @@ class tst_Faults : public QObject {
         QCOMPARE(dialog->Text1->text(), shownTime);
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
-        if (!settingsBefore.isEmpty()) QVERIFY(readFile(ini) == settingsBefore);
+        if (!settingsBefore.isEmpty()) QVERIFY(readFileBytes(ini) == settingsBefore);
 
         // OK stores what the dialog shows where the file can take it, and never loses what a file
         // too big to be settings holds.
@@ -398,13 +392,13 @@ class tst_Faults : public QObject {
         if (kind == u"folder") {
             QVERIFY(QFileInfo(ini).isDir());
         } else if (kind == u"100 MB") {
-            QVERIFY(readFile(ini) == settingsBefore);
+            QVERIFY(readFileBytes(ini) == settingsBefore);
         } else if (kind == u"binary") {
-            const QByteArray now = readFile(ini);
+            const QByteArray now = readFileBytes(ini);
             QVERIFY(now.startsWith(settingsBefore));
             QCOMPARE(now.mid(settingsBefore.size()), QByteArray("\r\n[Data]\r\nCheck=1\r\nTime=1000\r\n"));
         } else {
-            QVERIFY(readFile(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n");
+            QVERIFY(readFileBytes(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n");
         }
     }
 };

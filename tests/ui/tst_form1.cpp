@@ -33,18 +33,13 @@ class tst_Form1 : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
+        window_ = showMainWindowIn(dir_->path());
         window_->setEndProcess([this] { ++ended_; });
-        window_->show();
-        window_->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
         return *window_;
     }
     QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
     void writeSettings(const QByteArray& bytes) {
-        QFile f(dir_->filePath(u"option.ini"_s));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
 
   private slots:

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/search_dialog.h"
+#include "ui_helpers.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -30,11 +31,7 @@ class tst_Form3 : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
-        window_->setEndProcess([] {});
-        window_->show();
-        window_->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
+        window_ = showMainWindowIn(dir_->path());
         return *window_;
     }
     void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }

@@ -24,12 +24,8 @@ class tst_Form4 : public QObject {
 
     Form1& open(const std::u16string& document = {}) {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
-        window_->setEndProcess([] {});
+        window_ = showMainWindowIn(dir_->path());
         window_->txtDisplayBox->setDocumentText(document);
-        window_->show();
-        window_->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
         return *window_;
     }
     void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }

@@ -50,14 +50,9 @@ class tst_Option1 : public QObject {
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
-        QFile f(dir_->filePath(u"option.ini"_s));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
-    QByteArray settingsBytes() const {
-        QFile f(dir_->filePath(u"option.ini"_s));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    QByteArray settingsBytes() const { return readFileBytes(dir_->filePath(u"option.ini"_s)); }
     // The Settings command, answering the message if one comes.
     option1& showSettings() {
         seen_ = {};

@@ -7,6 +7,7 @@
 #include "document/text_box.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
+#include "ui_helpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,10 +35,7 @@ class tst_SpeedRules : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Form1> window_;
 
-    QByteArray backupBytes() const {
-        QFile f(dir_->filePath(u"BackUp.txt"_s));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
 
   private slots:
     void cleanup() {

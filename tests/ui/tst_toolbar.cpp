@@ -58,10 +58,7 @@ class tst_Toolbar : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
-        window_->show();
-        window_->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window_.get());
+        window_ = showMainWindowIn(dir_->path());
         return *window_;
     }
     QToolButton* button(const QString& key) { return window_->Toolbar1->findChild<QToolButton*>(key); }

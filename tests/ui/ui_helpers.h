@@ -1,18 +1,47 @@
 #pragma once
 
-// Shared by the widget suites: answering the modal message boxes that a trigger opens.
+// Shared by the widget suites: the main window over a folder of the test's own, files as bytes, and
+// answering the modal message boxes that a trigger opens.
+
+#include "app/form1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+// The main window, shown and active, with folder as its program folder and current directory and
+// "/" as its only drive. Exit ends nothing.
+inline std::unique_ptr<Form1> showMainWindowIn(const QString& folder) {
+    auto window = std::make_unique<Form1>(Form1::Places{folder, folder, {{"/", ""}}});
+    window->setEndProcess([] {});
+    window->show();
+    window->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
+    return window;
+}
+
+// The bytes of a file, or "<none>" where there is none to read.
+inline QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+// Writes a whole file; false where it could not.
+inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 // What a helper saw of a message box.
 struct BoxSeen {

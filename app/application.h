@@ -1,0 +1,7 @@
+#pragma once
+
+class QApplication;
+
+// What the editor sets for the whole application before its main window is made: its name, its
+// icon, Qt's Japanese texts and the Japanese user-interface font.
+void prepareApplication(QApplication& app);
