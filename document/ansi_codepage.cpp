@@ -241,6 +241,10 @@ AnsiReader::Tables AnsiReader::tables() {
     return {singles.data(), t.pairs.data()};
 }
 
+bool isAnsiLeadByte(unsigned char byte) {
+    return tables().lead[byte];
+}
+
 std::u16string decodeAnsi(std::string_view bytes) {
     const AnsiReader reader;
     std::u16string text(bytes.size(), u'\0');

@@ -12,6 +12,10 @@ std::u16string decodeAnsi(std::string_view bytes);
 std::string encodeAnsi(std::u16string_view text);
 // encodeAnsi(text) appended to out, for writers that build a file in one pass.
 void appendAnsi(std::string& out, std::u16string_view text);
+// Whether byte starts a double-byte character of the code page, as the platform's converter reads
+// it. Parsers of code page text use it so a second byte that looks like ASCII ("]", "=", a letter)
+// is never taken for that character.
+bool isAnsiLeadByte(unsigned char byte);
 
 // Reads code page text one character at a time, for readers that handle some bytes themselves
 // while decoding (the document reader turns a CR alone into CR LF).

@@ -1,14 +1,14 @@
 #include "settings/ini_file.h"
 
+#include "document/ansi_codepage.h"
+
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Code page 932: these bytes start a double-byte character, whose second byte may look like an
-// ASCII letter or "]".
+// Starts a double-byte character, whose second byte may look like an ASCII letter or "]".
 bool isLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return isAnsiLeadByte(static_cast<unsigned char>(c));
 }
 
 bool isBlank(char c) {
@@ -92,6 +92,13 @@ struct ParsedLine {
     std::string_view value;
 };
 
+// One pair of double or single quotes that encloses the whole value goes; any other quote stays.
+std::string_view withoutQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 ParsedLine parseLine(std::string_view content) {
     std::string_view text = trimBlanks(content);
     if (text.empty()) return {};
@@ -102,10 +109,8 @@ ParsedLine parseLine(std::string_view content) {
     if (text.front() == ';') return {LineKind::Comment, {}, {}};
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) return {LineKind::Key, text, {}};
-    std::string_view value = trimBlanks(text.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-    return {LineKind::Key, trimBlanks(text.substr(0, equals)), value};
+    return {LineKind::Key, trimBlanks(text.substr(0, equals)),
+            withoutQuotes(trimBlanks(text.substr(equals + 1)))};
 }
 
 bool holdsLineBreakOrNul(std::string_view text) {
@@ -122,6 +127,40 @@ bool writableKey(std::string_view key) {
            key.front() != ';';
 }
 
+// Where a key stands in the file, as one scan finds it.
+struct Place {
+    bool sectionFound = false;
+    // The key's line and what it holds, when the section has the key.
+    bool keyFound = false;
+    Line keyLine;
+    ParsedLine key;
+    // The section's last line that is not blank: its own line when it holds nothing else.
+    Line lastFilled;
+};
+
+// Only the first section of the name counts, and in it the first key of the name.
+Place findKey(std::string_view file, std::string_view section, std::string_view key) {
+    Place place;
+    std::size_t pos = contentStart(file);
+    Line line;
+    while (nextLine(file, pos, line)) {
+        const ParsedLine parsed = parseLine(file.substr(line.begin, line.contentEnd - line.begin));
+        if (parsed.kind == LineKind::Section) {
+            if (place.sectionFound) break;
+            place.sectionFound = sameName(parsed.name, section);
+            place.lastFilled = line;
+        } else if (place.sectionFound && parsed.kind == LineKind::Key && sameName(parsed.name, key)) {
+            place.keyFound = true;
+            place.keyLine = line;
+            place.key = parsed;
+            break;
+        } else if (place.sectionFound && parsed.kind != LineKind::Blank) {
+            place.lastFilled = line;
+        }
+    }
+    return place;
+}
+
 } // namespace
 
 std::string_view firstBytes(std::string_view value, std::size_t limit) {
@@ -135,21 +174,8 @@ std::string_view firstBytes(std::string_view value, std::size_t limit) {
 }
 
 std::string profileValue(std::string_view file, std::string_view section, std::string_view key) {
-    section = trimBlanks(section);
-    key = trimBlanks(key);
-    bool inSection = false;
-    std::size_t pos = contentStart(file);
-    Line line;
-    while (nextLine(file, pos, line)) {
-        const ParsedLine parsed = parseLine(file.substr(line.begin, line.contentEnd - line.begin));
-        if (parsed.kind == LineKind::Section) {
-            if (inSection) break;
-            inSection = sameName(parsed.name, section);
-        } else if (inSection && parsed.kind == LineKind::Key && sameName(parsed.name, key)) {
-            return std::string(parsed.value);
-        }
-    }
-    return {};
+    const Place place = findKey(file, trimBlanks(section), trimBlanks(key));
+    return place.keyFound ? std::string(place.key.value) : std::string();
 }
 
 std::optional<std::string> withProfileValue(std::string_view file, std::string_view section,
@@ -157,42 +183,27 @@ std::optional<std::string> withProfileValue(std::string_view file, std::string_v
     section = trimBlanks(section);
     key = trimBlanks(key);
     if (!writableSection(section) || !writableKey(key) || holdsLineBreakOrNul(value)) return std::nullopt;
-
-    std::string entry;
-    entry.reserve(key.size() + value.size() + 3);
-    entry.append(key).append("=").append(value);
-
-    bool inSection = false;
-    Line lastFilled; // the section's last line that is not blank
-    std::size_t pos = contentStart(file);
-    Line line;
-    while (nextLine(file, pos, line)) {
-        const ParsedLine parsed = parseLine(file.substr(line.begin, line.contentEnd - line.begin));
-        if (parsed.kind == LineKind::Section) {
-            if (inSection) break;
-            inSection = sameName(parsed.name, section);
-            lastFilled = line;
-        } else if (inSection && parsed.kind == LineKind::Key && sameName(parsed.name, key)) {
-            std::string out;
-            out.reserve(file.size() + entry.size());
-            out.append(file.substr(0, line.begin)).append(entry).append(file.substr(line.contentEnd));
-            return out;
-        } else if (inSection && parsed.kind != LineKind::Blank) {
-            lastFilled = line;
-        }
-    }
+    const Place place = findKey(file, section, key);
 
     std::string out;
-    out.reserve(file.size() + section.size() + entry.size() + 8);
-    if (!inSection) {
+    if (place.keyFound) {
+        // The key keeps the spelling the file gives it; only its line changes.
+        const std::string_view name = place.key.name;
+        out.reserve(file.size() + name.size() + value.size() + 1);
+        out.append(file.substr(0, place.keyLine.begin)).append(name).append("=").append(value);
+        out.append(file.substr(place.keyLine.contentEnd));
+        return out;
+    }
+    out.reserve(file.size() + section.size() + key.size() + value.size() + 8);
+    if (!place.sectionFound) {
         out.append(file);
         if (file.size() > contentStart(file) && file.back() != '\r' && file.back() != '\n')
             out.append("\r\n");
-        out.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
+        out.append("[").append(section).append("]\r\n").append(key).append("=").append(value).append("\r\n");
         return out;
     }
-    out.append(file.substr(0, lastFilled.end));
-    if (!lastFilled.terminated()) out.append("\r\n");
-    out.append(entry).append("\r\n").append(file.substr(lastFilled.end));
+    out.append(file.substr(0, place.lastFilled.end));
+    if (!place.lastFilled.terminated()) out.append("\r\n");
+    out.append(key).append("=").append(value).append("\r\n").append(file.substr(place.lastFilled.end));
     return out;
 }

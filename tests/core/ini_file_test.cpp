@@ -44,6 +44,14 @@ const ReadCase readCases[] = {
     {"onlyOnePairOfQuotes", "[Data]\r\nTime=\"\"5000\"\"\r\n", "Data", "Time", "\"5000\""},
     {"unpairedQuoteKept", "[Data]\r\nTime=\"5000\r\n", "Data", "Time", "\"5000"},
     {"innerQuotesKept", "[Data]\r\nTime=5\"0\"00\r\n", "Data", "Time", "5\"0\"00"},
+    {"singleQuotesDropped", "[Data]\r\nTime=\t' 5000 ' \r\n", "Data", "Time", " 5000 "},
+    {"onlyOnePairOfSingleQuotes", "[Data]\r\nTime=''5000''\r\n", "Data", "Time", "'5000'"},
+    {"singleQuotesInsideDoubleKept", "[Data]\r\nTime=\"'5000'\"\r\n", "Data", "Time", "'5000'"},
+    {"unpairedSingleQuoteKept", "[Data]\r\nTime=5000'\r\n", "Data", "Time", "5000'"},
+    {"loneSingleQuoteKept", "[Data]\r\nTime='\r\n", "Data", "Time", "'"},
+    {"mixedQuotesKept", "[Data]\r\nTime=\"5000'\r\n", "Data", "Time", "\"5000'"},
+    {"singleQuotesNotAroundAllKept", "[Data]\r\nTime='50'00\r\n", "Data", "Time", "'50'00"},
+    {"emptySingleQuotes", "[Data]\r\nCheck=''\r\n", "Data", "Check", ""},
     {"equalsInsideValue", "[Data]\r\nTime=a=b\r\n", "Data", "Time", "a=b"},
     {"emptyValue", "[Data]\r\nTime=\r\n", "Data", "Time", ""},
     {"keyWithoutEquals", "[Data]\r\nTime\r\nTime=5000\r\n", "Data", "Time", ""},
@@ -88,7 +96,7 @@ const WriteCase writeCases[] = {
      "[Data]\r\nCheck=1\r\nTime=5000\r\n"},
     {"replaceKeepsOtherLinesAndEnds", "; mine\n[Data]\nCheck = 1 \r\nTime=1\r", "Data", "Check", "0",
      "; mine\n[Data]\nCheck=0\r\nTime=1\r"},
-    {"replaceIgnoresCase", "[DATA]\r\ncheck=1\r\n", "Data", "Check", "0", "[DATA]\r\nCheck=0\r\n"},
+    {"replaceKeepsTheFilesSpelling", "[DATA]\r\ncheck=1\r\n", "Data", "Check", "0", "[DATA]\r\ncheck=0\r\n"},
     {"replaceLastLineWithoutEnd", "[Data]\r\nCheck=1", "Data", "Check", "0", "[Data]\r\nCheck=0"},
     {"replaceKeyWithoutEquals", "[Data]\r\nCheck\r\n", "Data", "Check", "1", "[Data]\r\nCheck=1\r\n"},
     {"replaceFirstDuplicate", "[Data]\r\nCheck=1\r\nCheck=2\r\n", "Data", "Check", "0",
@@ -192,6 +200,52 @@ class SettingsFile : public testing::Test {
 
     fs::path folder_;
 };
+
+// A file edited by hand, what the two settings read as, and the file after the Settings dialog's OK
+// has written "0" and "1500".
+struct HandEditedCase {
+    const char* name;
+    std::string_view before;
+    std::u16string_view check;
+    std::u16string_view time;
+    std::string_view after;
+};
+
+const HandEditedCase handEditedCases[] = {
+    {"singleQuotes", "[Data]\r\nCheck='1'\r\nTime='2000'\r\n", u"1", u"2000",
+     "[Data]\r\nCheck=0\r\nTime=1500\r\n"},
+    {"singleQuotedZeroIsOff", "[Data]\r\nCheck='0'\r\nTime='1500'\r\n", u"0", u"1500",
+     "[Data]\r\nCheck=0\r\nTime=1500\r\n"},
+    {"quotesThatEncloseNotAll", "[Data]\r\nCheck='1\r\nTime='15'00\r\n", u"'1", u"'15'00",
+     "[Data]\r\nCheck=0\r\nTime=1500\r\n"},
+    {"quotesThatDoNotPair", "[Data]\r\nCheck=\"1'\r\nTime='1500\"\r\n", u"\"1'", u"'1500\"",
+     "[Data]\r\nCheck=0\r\nTime=1500\r\n"},
+    {"lowerCaseNamesStay", "[data]\r\ncheck=1\r\ntime=1000\r\n", u"1", u"1000",
+     "[data]\r\ncheck=0\r\ntime=1500\r\n"},
+    {"mixedCaseBlanksAndOtherLines",
+     "; mine\r\n[DATA]\r\n  cHeCk = \"1\" \r\n\r\nTIME\t='2000'\n[Other]\r\nCheck=5\r\n", u"1", u"2000",
+     "; mine\r\n[DATA]\r\ncHeCk=0\r\n\r\nTIME=1500\n[Other]\r\nCheck=5\r\n"},
+    {"newKeyInAFoundSection", "[data]\r\nCHECK='1'\r\n", u"1", u"", "[data]\r\nCHECK=0\r\nTime=1500\r\n"},
+    {"japaneseKeyBeforeTheSettings", "[Data]\r\n\x83\x61=1\r\ncheck='1'\r\n", u"1", u"",
+     "[Data]\r\n\x83\x61=1\r\ncheck=0\r\nTime=1500\r\n"},
+};
+
+class HandEditedFile : public SettingsFile, public testing::WithParamInterface<HandEditedCase> {};
+
+TEST_P(HandEditedFile, ReadsAsTheProfileFunctionsAndKeepsItsSpelling) {
+    const HandEditedCase& c = GetParam();
+    write(c.before);
+    EXPECT_EQ(GetIni(u"Data", u"Check", iniText()), c.check);
+    EXPECT_EQ(GetIni(u"Data", u"Time", iniText()), c.time);
+    EXPECT_NE(SetIni(u"Data", u"Check", u"0", iniText()), 0);
+    EXPECT_NE(SetIni(u"Data", u"Time", u"1500", iniText()), 0);
+    EXPECT_EQ(hex(read()), hex(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandEditedFile, testing::ValuesIn(handEditedCases),
+                         [](const testing::TestParamInfo<HandEditedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SettingsFile, MissingFileReadsEmpty) {
     EXPECT_EQ(GetIni(u"Data", u"Check", iniText()), u"");

@@ -1,6 +1,6 @@
 // The INI reader and writer on any file, section, key and value.
-#include "settings/ini_file.h"
 #include "fuzz_check.h"
+#include "settings/ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,11 +17,13 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// A value as the reader gives it back: without the blanks around it and one pair of quotes.
+// A value as the reader gives it back: without the blanks around it and one pair of quotes, double
+// or single, that encloses all of it.
 std::string_view asRead(std::string_view value) {
     value = trimmed(value);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return value;
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
 // The input is "section \x01 key \x01 value \x01 file"; missing parts are empty.
