@@ -1,5 +1,7 @@
 #include "document/document_file.h"
 
+#include "document/regular_file.h"
+
 #include "hex_text.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,37 @@ TEST_F(DocumentFile, ReadsRegularFilesOnlyAndNeverBlocks) {
         EXPECT_FALSE(readDocumentFile(c.path));
     }
     EXPECT_TRUE(readDocumentFile(folder / "a.txt"));
+}
+
+// The one reader behind documents and settings, at the edge of the limit its caller gives.
+TEST_F(DocumentFile, RegularFileReaderTakesUpToItsLimitAndTellsMissingFromRefused) {
+    using Outcome = RegularFileBytes::Outcome;
+    writeBytes(folder / "four.txt", "abcd");
+    fs::create_directory(folder / "sub");
+    const struct {
+        const char* name;
+        fs::path path;
+        std::uintmax_t limit;
+        Outcome outcome;
+        std::string bytes;
+    } cases[] = {
+        {"exactly the limit", folder / "four.txt", 4, Outcome::read, "abcd"},
+        {"one byte over the limit", folder / "four.txt", 3, Outcome::refused, ""},
+        {"a limit of no bytes", folder / "four.txt", 0, Outcome::refused, ""},
+        {"missing file", folder / "missing.txt", 4, Outcome::missing, ""},
+        {"below a missing folder", folder / "gone" / "a.txt", 4, Outcome::missing, ""},
+        {"below a file", folder / "four.txt" / "a.txt", 4, Outcome::missing, ""},
+        {"folder", folder / "sub", 4, Outcome::refused, ""},
+        {"device", "/dev/zero", 4, Outcome::refused, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegularFileBytes file = readRegularFile(c.path, c.limit);
+        EXPECT_EQ(file.outcome, c.outcome);
+        EXPECT_EQ(file.bytes, c.bytes);
+    }
+    writeBytes(folder / "empty.txt", "");
+    EXPECT_EQ(readRegularFile(folder / "empty.txt", 0).outcome, Outcome::read);
 }
 
 TEST(DocumentFileBytes, AreTheTextInTheCodePageThenOneLineEnd) {
