@@ -98,16 +98,14 @@ class tst_Faults : public QObject {
         return filler.resize(std::max<qint64>(0, filler.size() - free));
     }
 
-    // Save from the menu, answering Yes and then the failure message if one comes within wait.
-    const BoxSeen& saveFromMenu(Form1& w, int wait = 300) {
+    // Save from the menu, answering Yes and then the failure message if one comes within wait. The
+    // overwrite question lands in question_, the failure message in failure_.
+    void saveFromMenu(Form1& w, int wait = 300) {
         question_ = failure_ = {};
         answerNextBox(question_, QMessageBox::YesRole, &w,
                       [this, &w, wait] { answerNextBox(failure_, QMessageBox::AcceptRole, &w, {}, wait); });
         action(u"file_save")->trigger();
         QTest::qWait(wait + 50);
-        if (question_.text != overwriteQuestion)
-            qWarning("unexpected question: %s", qPrintable(question_.text));
-        return failure_;
     }
     const BoxSeen& loadFromMenu(Form1& w) {
         seen_ = {};
@@ -152,7 +150,9 @@ class tst_Faults : public QObject {
         w.txtFileName->setText(u"memo.txt"_s);
         const std::u16string text = memoOfBytes(40 << 10);
         w.txtDisplayBox->setDocumentText(text);
-        const BoxSeen& failure = saveFromMenu(w);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        const BoxSeen& failure = failure_;
         QVERIFY(failure.shown);
         QCOMPARE(failure.text, saveFailed);
         QCOMPARE(failure.buttons.size(), 1);
@@ -168,14 +168,18 @@ class tst_Faults : public QObject {
         const QStringList linkFolder = entriesOf(dir_->path());
         QVERIFY(w.Dir1->setPath(dir_->path()));
         w.txtFileName->setText(u"link.txt"_s);
-        QCOMPARE(saveFromMenu(w).text, saveFailed);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        QCOMPARE(failure_.text, saveFailed);
         QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(entriesOf(dir_->path()), linkFolder);
 
         // With room again, the same save goes through.
         QVERIFY(QFile::remove(disk + u"/filler"_s));
-        QVERIFY(!saveFromMenu(w).shown);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        QVERIFY(!failure_.shown);
         QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == QByteArray::fromStdString(documentFileBytes(text)));
     }
 
@@ -252,7 +256,9 @@ class tst_Faults : public QObject {
         QVERIFY(w.Dir1->setPath(folderShown));
         w.txtFileName->setText(name);
         w.txtDisplayBox->setDocumentText(u"new text\r\n");
-        const BoxSeen& failure = saveFromMenu(w);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        const BoxSeen& failure = failure_;
         QVERIFY(failure.shown);
         QCOMPARE(failure.text, saveFailed);
         QVERIFY(!failure.overrideCursorBusy);
