@@ -159,12 +159,25 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The file a chain of symbolic links leads to, which need not exist yet.
+// The kernel's protected-symlinks rule, which it applies to a plain open() but not to links we
+// resolve ourselves: in a sticky folder that anyone may write (/tmp, a shared work folder), anyone
+// may have planted a link, so only ours or the folder owner's is followed there.
+bool mayFollow(const std::filesystem::path& link, const struct stat& linkInfo) {
+    const std::filesystem::path parent = link.parent_path();
+    struct stat folder;
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+// The file a chain of symbolic links leads to, which need not exist yet; nothing when a link of the
+// chain may not be followed.
 std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
         if (!S_ISLNK(info.st_mode)) return path;
+        if (!mayFollow(path, info)) return std::nullopt;
         std::string link(PATH_MAX, '\0');
         const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
         if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;

@@ -11,6 +11,9 @@
 #include <random>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
@@ -338,6 +341,26 @@ TEST_F(SettingsFile, RefusedValueLeavesTheFileAsItWas) {
     write("[Data]\r\nCheck=1\r\nTime=1000\r\n");
     EXPECT_EQ(SetIni(u"Data", u"Time", u"1\r\n[Data]", iniText()), 0);
     EXPECT_EQ(hex(read()), hex("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
+}
+
+// Beside a program in a sticky folder that anyone may write, another user's link is read but never
+// written through.
+TEST_F(SettingsFile, LinkPlantedInASharedFolderIsReadButNeverWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link that belongs to another user";
+    ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+    fs::create_directory(folder_ / "real");
+    const fs::path elsewhere = folder_ / "real" / "option.ini";
+    std::ofstream(elsewhere, std::ios::binary) << "[Data]\r\nCheck=1\r\n";
+    fs::create_symlink(elsewhere, ini());
+    ASSERT_EQ(lchown(ini().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(GetIni(u"Data", u"Check", iniText()), u"1");
+    EXPECT_EQ(SetIni(u"Data", u"Check", u"0", iniText()), 0);
+    EXPECT_TRUE(fs::is_symlink(ini()));
+    std::ifstream in(elsewhere, std::ios::binary);
+    const std::string target{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(hex(target), hex("[Data]\r\nCheck=1\r\n"));
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "real"), {}), 1);
 }
 
 TEST_F(SettingsFile, BinaryFileReadsAsUnusable) {

@@ -138,6 +138,59 @@ TEST_F(SafeWrite, FollowsSymbolicLinksToTheirFileAndKeepsTheLinks) {
     EXPECT_EQ(entries(other), (std::vector<std::string>{"far.txt", "made.txt"}));
 }
 
+// The kernel's protected-symlinks rule: in a sticky folder that anyone may write, a link is followed
+// only when it is the user's own or the folder owner's. Anyone could have planted another one there.
+TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links and folders that belong to another user";
+    constexpr uid_t stranger = nobody - 1;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, 0, nobody, false},
+        {"another user's link in a shared folder of a third", 01777, nobody, stranger, false},
+        {"own link in another user's shared folder", 01777, nobody, 0, true},
+        {"the folder owner's link in a shared folder", 01777, nobody, nobody, true},
+        {"another user's link in an ordinary folder", 0755, 0, nobody, true},
+        {"another user's link in a world-writable folder without the sticky bit", 0777, 0, nobody, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, 0, nobody, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder / ("place-" + std::to_string(n));
+        const fs::path target = folder / ("target-" + std::to_string(n++) + ".txt");
+        fs::create_directory(place);
+        ASSERT_EQ(chown(place.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(place.c_str(), c.folderMode), 0);
+        writeBytes(target, "precious");
+        fs::create_symlink(target, place / "BackUp.txt");
+        ASSERT_EQ(lchown((place / "BackUp.txt").c_str(), c.linkOwner, c.linkOwner), 0);
+
+        EXPECT_EQ(replaceFileSafely(place / "BackUp.txt", "memo"), c.followed);
+        EXPECT_EQ(readBytes(target), c.followed ? "memo" : "precious");
+        EXPECT_EQ(fs::read_symlink(place / "BackUp.txt"), target);
+        EXPECT_EQ(statOf(place / "BackUp.txt").st_uid, c.linkOwner);
+        EXPECT_EQ(entries(place), std::vector<std::string>{"BackUp.txt"});
+    }
+
+    // Every link of a chain is held to the rule, wherever the chain starts.
+    const fs::path shared = folder / "place-0";
+    fs::create_symlink(folder / "target-0.txt", shared / "planted.txt");
+    ASSERT_EQ(lchown((shared / "planted.txt").c_str(), nobody, nobody), 0);
+    fs::create_symlink(shared / "planted.txt", folder / "own.txt");
+    fs::create_symlink("planted.txt", shared / "own-in-shared.txt");
+    for (const fs::path& start : {folder / "own.txt", shared / "own-in-shared.txt"}) {
+        SCOPED_TRACE(start);
+        EXPECT_FALSE(replaceFileSafely(start, "memo"));
+        EXPECT_EQ(readBytes(folder / "target-0.txt"), "precious");
+    }
+    EXPECT_EQ(entries(shared), (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
+}
+
 TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
     const fs::path old = folder / "old.txt";
     writeBytes(old, "old text");

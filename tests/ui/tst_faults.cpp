@@ -209,6 +209,56 @@ class tst_Faults : public QObject {
         QCOMPARE(entriesOf(disk), before);
     }
 
+    // In a folder that is sticky and anyone may write, like /tmp, another user can plant links. Neither
+    // the backup nor a save writes through them; the user's own link there is still followed.
+    void linksPlantedInASharedFolderAreNeverWrittenThrough() {
+        if (geteuid() != 0) QSKIP("making a link that belongs to another user needs root");
+        const QString shared = dir_->filePath(u"shared"_s);
+        QVERIFY(QDir().mkdir(shared));
+        QCOMPARE(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString precious = dir_->filePath(u"precious.txt"_s);
+        const QByteArray earlier = "precious\r\n";
+        QVERIFY(writeFileBytes(precious, earlier));
+        for (const QString& planted : {u"BackUp.txt"_s, u"memo.txt"_s}) {
+            QVERIFY(QFile::link(precious, shared + u'/' + planted));
+            QCOMPARE(lchown(QFile::encodeName(shared + u'/' + planted).constData(), 65534, 65534), 0);
+        }
+        QVERIFY(QFile::link(precious, shared + u"/mine.txt"_s));
+        const QStringList before = entriesOf(shared);
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
+
+        Form1& w = open(shared);
+        w.txtDisplayBox->setDocumentText(u"memo\r\n");
+        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        seen_ = {};
+        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
+        w.load();
+        QTRY_VERIFY(ticks.count() >= 3);
+        QTest::qWait(350);
+        QVERIFY(!seen_.shown);
+        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(readFileBytes(precious) == earlier);
+
+        w.txtFileName->setText(u"memo.txt"_s);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        QVERIFY(failure_.shown);
+        QCOMPARE(failure_.text, saveFailed);
+        QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        QVERIFY(readFileBytes(precious) == earlier);
+
+        w.txtFileName->setText(u"mine.txt"_s);
+        saveFromMenu(w);
+        QCOMPARE(question_.text, overwriteQuestion);
+        QVERIFY(!failure_.shown);
+        QCOMPARE(readFileBytes(precious), QByteArray("memo\r\n\r\n"));
+
+        QCOMPARE(entriesOf(shared), before);
+        for (const QString& link : before)
+            QCOMPARE(QFileInfo(shared + u'/' + link).symLinkTarget(), precious);
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"option.ini"_s, u"precious.txt"_s, u"shared"_s}));
+    }
+
     void saveThatCannotWriteShowsTheMessageAndLeavesNoTemporaryFile_data() {
         QTest::addColumn<QString>("place");
         QTest::newRow("read-only target") << u"read-only"_s;
