@@ -44,9 +44,17 @@ QStringList texts(const QListWidget& list) {
     return out;
 }
 
-QListWidgetItem* entry(QListWidget& list, const QString& text) {
-    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+// A file list entry by its name, which is one of its own in one folder.
+QListWidgetItem* fileEntry(QListWidget& list, const QString& name) {
+    const QList<QListWidgetItem*> found = list.findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.front();
+}
+
+// A folder list entry by its path: an ancestor may carry the same name as a folder below it.
+QListWidgetItem* folderEntry(QListWidget& list, const QString& path) {
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->data(FolderList::PathRole).toString() == path) return list.item(i);
+    return nullptr;
 }
 
 QPoint placeOf(QListWidget& list, QListWidgetItem* item) {
@@ -142,7 +150,8 @@ class tst_Browser : public QObject {
                      std::min<int>(i, parts.size() + 1));
         QCOMPARE(w.Dir1->currentItem()->text(), u"work"_s);
         QCOMPARE(w.Dir1->item(0)->data(FolderList::PathRole).toString(), u"/"_s);
-        QCOMPARE(entry(*w.Dir1, u"sub"_s)->data(FolderList::PathRole).toString(), at(u"work/sub"_s));
+        QCOMPARE(folderEntry(*w.Dir1, at(u"work/sub"_s))->data(FolderList::PathRole).toString(),
+                 at(u"work/sub"_s));
     }
 
     void pathKeepsTheSeparatorOnlyAtTheRoot() {
@@ -170,15 +179,16 @@ class tst_Browser : public QObject {
         QSignalSpy changed(w.Dir1, &FolderList::Change);
         const QStringList parts = work_.split(u'/', Qt::SkipEmptyParts);
         for (int i = 0; i < parts.size(); ++i) {
-            QListWidgetItem* next = entry(*w.Dir1, parts[i]);
-            QVERIFY2(next, qPrintable(parts[i]));
+            const QString path = u'/' + parts.mid(0, i + 1).join(u'/');
+            QListWidgetItem* next = folderEntry(*w.Dir1, path);
+            QVERIFY2(next, qPrintable(path));
             if (i % 2 == 0) {
                 doubleClick(*w.Dir1, next);
             } else {
                 click(*w.Dir1, next);
                 QTest::keyClick(w.Dir1, Qt::Key_Return);
             }
-            QCOMPARE(w.Dir1->path(), u'/' + parts.mid(0, i + 1).join(u'/'));
+            QCOMPARE(w.Dir1->path(), path);
             QCOMPARE(w.File1->path(), w.Dir1->path());
             QCOMPARE(changed.count(), i + 1);
         }
@@ -193,7 +203,7 @@ class tst_Browser : public QObject {
         Form1& w = open();
         QSignalSpy clicked(w.Dir1, &FolderList::Click);
         QSignalSpy changed(w.Dir1, &FolderList::Change);
-        click(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        click(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
         QCOMPARE(w.statusText(), u"フォルダを指定してください。"_s);
         QCOMPARE(w.Dir1->path(), work_);
         QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
@@ -216,7 +226,7 @@ class tst_Browser : public QObject {
         connect(w.File1, &FileList::Click, this, [&] { order << u"Click "_s + w.txtFileName->text(); });
         connect(w.File1, &FileList::DblClick, this, [&] { order << u"DblClick "_s + w.txtFileName->text(); });
 
-        click(*w.File1, entry(*w.File1, u"b.txt"_s));
+        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
         QCOMPARE(w.statusText(), u"ダブルクリックでファイルオープン。"_s);
         QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
         QTest::keyClick(w.File1, Qt::Key_Up);
@@ -226,13 +236,13 @@ class tst_Browser : public QObject {
         QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"Click A.TXT"_s, u"Click メモ.txt"_s}));
 
         order.clear();
-        doubleClick(*w.File1, entry(*w.File1, u"b.txt"_s));
+        doubleClick(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
         QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"DblClick b.txt"_s}));
 
         // A double-click that arrives without its first press still names the file before loading.
         order.clear();
         QTest::mouseDClick(w.File1->viewport(), Qt::LeftButton, {},
-                           placeOf(*w.File1, entry(*w.File1, u"メモ.txt"_s)));
+                           placeOf(*w.File1, fileEntry(*w.File1, u"メモ.txt"_s)));
         QTest::mouseRelease(w.File1->viewport(), Qt::LeftButton);
         QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
         QCOMPARE(w.txtDisplayBox->documentText(), u"first\r\nsecond\r\n");
@@ -240,8 +250,8 @@ class tst_Browser : public QObject {
 
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
         Form1& w = open();
-        click(*w.File1, entry(*w.File1, u"b.txt"_s));
-        doubleClick(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
+        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
         QCOMPARE(w.File1->path(), at(u"work/sub"_s));
         QCOMPARE(texts(*w.File1), QStringList{u"inner.txt"_s});
         QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
@@ -317,7 +327,7 @@ class tst_Browser : public QObject {
 
     void aDriveThatCannotBeReadShowsTheMessageOnce() {
         Form1& w = open(work_, {{"/", ""}, {root(u"absent"_s), ""}});
-        click(*w.File1, entry(*w.File1, u"b.txt"_s));
+        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
         BoxCounter counter;
         BoxSeen seen;
         answerNextBox(seen, QMessageBox::AcceptRole);
@@ -341,19 +351,19 @@ class tst_Browser : public QObject {
         QSignalSpy changed(w.Dir1, &FolderList::Change);
         // Opening an entry whose folder is gone leaves everything as it was.
         QVERIFY(QDir(at(u"work/Zeta"_s)).removeRecursively());
-        doubleClick(*w.Dir1, entry(*w.Dir1, u"Zeta"_s));
+        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/Zeta"_s)));
         QCOMPARE(w.Dir1->path(), work_);
         QCOMPARE(changed.count(), 0);
-        QVERIFY(entry(*w.Dir1, u"sub"_s));
+        QVERIFY(folderEntry(*w.Dir1, at(u"work/sub"_s)));
 
         // The shown folder itself gone: the file list is empty after a refresh, and the folder list
         // still leads back up.
-        doubleClick(*w.Dir1, entry(*w.Dir1, u"sub"_s));
+        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
         QVERIFY(QDir(at(u"work/sub"_s)).removeRecursively());
         press(Qt::Key_F5);
         QCOMPARE(w.File1->count(), 0);
         QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
-        doubleClick(*w.Dir1, entry(*w.Dir1, u"work"_s));
+        doubleClick(*w.Dir1, folderEntry(*w.Dir1, work_));
         QCOMPARE(w.Dir1->path(), work_);
         QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
     }
