@@ -20,17 +20,22 @@ enum class Reading { ok, incomplete, invalid };
 
 #ifdef _WIN32
 
-// The ANSI code page through the system's own converters.
+// Code page 932 through the system's own converters, whatever the system's ANSI code page: memos
+// are code page 932 also where the system's code page is UTF-8 (65001).
+constexpr UINT documentCodePage = 932;
+
 class PlatformConverter {
   public:
     Reading decode(const unsigned char* bytes, int size, char16_t& unit) const {
-        if (size == 1 && IsDBCSLeadByteEx(CP_ACP, bytes[0])) return Reading::incomplete;
-        wchar_t wide[4];
-        const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
-                                              reinterpret_cast<const char*>(bytes), size, wide, 4);
-        if (units != 1) return Reading::invalid;
-        unit = static_cast<char16_t>(wide[0]);
-        return Reading::ok;
+        if (size == 1 && IsDBCSLeadByteEx(documentCodePage, bytes[0])) return Reading::incomplete;
+        if (convert(bytes, size, MB_ERR_INVALID_CHARS, unit)) return Reading::ok;
+        // Some systems refuse 0xA0 and 0xFD to 0xFF alone when asked strictly, yet read them without
+        // the flag as the characters they write back as the same byte.
+        unsigned char written[2];
+        if (size == 1 && convert(bytes, size, 0, unit) && encode(unit, written) == 1 &&
+            written[0] == bytes[0])
+            return Reading::ok;
+        return Reading::invalid;
     }
 
     // The bytes the converter writes for c, or 0 when it cannot write c without substituting.
@@ -38,12 +43,22 @@ class PlatformConverter {
         const wchar_t wide = static_cast<wchar_t>(c);
         char bytes[4];
         BOOL usedDefault = FALSE;
-        const int size =
-            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, nullptr, &usedDefault);
+        const int size = WideCharToMultiByte(documentCodePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4,
+                                             nullptr, &usedDefault);
         if (size < 1 || size > 2 || usedDefault) return 0;
         for (int i = 0; i < size; ++i)
             out[i] = static_cast<unsigned char>(bytes[i]);
         return size;
+    }
+
+  private:
+    static bool convert(const unsigned char* bytes, int size, DWORD flags, char16_t& unit) {
+        wchar_t wide[4];
+        const int units =
+            MultiByteToWideChar(documentCodePage, flags, reinterpret_cast<const char*>(bytes), size, wide, 4);
+        if (units != 1) return false;
+        unit = static_cast<char16_t>(wide[0]);
+        return true;
     }
 };
 

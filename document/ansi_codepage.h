@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The system's ANSI code page (932 here). Decoding never fails: bytes that are not valid in the code
+// Code page 932, the code page of Japanese systems, on every platform. Decoding never fails: bytes that are not valid in the code
 // page come back as characters that encodeAnsi turns into the same bytes again. Such a byte b reads
 // as U+F700 + b, a private-use character the code page itself never yields.
 std::u16string decodeAnsi(std::string_view bytes);
