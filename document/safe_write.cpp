@@ -86,6 +86,42 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
            SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) && file.close();
 }
 
+// The attributes that say how a file shows in the folder. The temporary file is hidden while it
+// is written, so a save cut short leaves nothing in the file list; the file it becomes shows as the
+// file it replaces did.
+constexpr DWORD shownAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void showAs(const std::filesystem::path& file, DWORD attributes) {
+    const DWORD now = GetFileAttributesW(file.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES || ((now ^ attributes) & shownAttributes) == 0) return;
+    const DWORD shown = (now & ~shownAttributes) | (attributes & shownAttributes);
+    SetFileAttributesW(file.c_str(), shown != 0 ? shown : FILE_ATTRIBUTE_NORMAL);
+}
+
+// The temporary file takes the target's place; false leaves the earlier file as it was, or, where
+// the system has removed it already, the text in the temporary file under its own name.
+bool takePlace(const std::filesystem::path& target, const std::filesystem::path& temporary,
+               DWORD attributes) {
+    // ReplaceFileW gives the new file the replaced file's attributes, security and creation time.
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+        // Not every ReplaceFileW does: Wine's keeps the temporary file's.
+        showAs(target, attributes);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    // The earlier file is gone already (1176), or lies under a name the system does not say (1177):
+    // the temporary file holds the only copy of the text, so it is moved into place, never removed.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        showAs(temporary, attributes);
+        return MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
 } // namespace
 
 bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes) {
@@ -105,7 +141,7 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
     DWORD createError = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < temporaryAttempts && createError == ERROR_FILE_EXISTS; ++attempt) {
         temporary = folder / temporaryName();
-        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
                               nullptr);
         createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
     }
@@ -114,14 +150,16 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
 
     bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
     written = file.close() && written;
-    // ReplaceFileW keeps the replaced file's attributes, security and creation time.
-    const bool replaced =
-        written && (exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                          nullptr, nullptr) != 0
-                           : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0);
-    if (!replaced) DeleteFileW(temporary.c_str());
-    return replaced;
+    if (!written) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    if (exists) return takePlace(target, temporary, attributes);
+    // A new file shows as any new file does.
+    showAs(temporary, FILE_ATTRIBUTE_ARCHIVE);
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileW(temporary.c_str());
+    return false;
 }
 
 #else
