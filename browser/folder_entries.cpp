@@ -17,6 +17,8 @@ std::string utf8(const wchar_t* text) {
 } // namespace
 
 std::optional<std::vector<FolderEntry>> readFolderEntries(const std::filesystem::path& folder) {
+    // An empty path would ask for "*", the current directory; it names no folder, as on Linux.
+    if (folder.empty()) return std::nullopt;
     const std::wstring query = (folder / L"*").wstring();
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW(query.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,

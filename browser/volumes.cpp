@@ -120,6 +120,10 @@ std::size_t volumeHolding(const std::vector<Volume>& volumes, std::string_view p
 #ifdef _WIN32
 
 std::vector<Volume> listVolumes() {
+    // A removable drive without its medium or a network drive that is gone must not stop the list
+    // with the system's box that asks for a disk: such a drive fails at once and is listed without a label.
+    DWORD earlierMode = 0;
+    const bool quiet = SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &earlierMode) != 0;
     std::vector<Volume> volumes;
     const DWORD drives = GetLogicalDrives();
     for (int letter = 0; letter < 26; ++letter) {
@@ -137,6 +141,7 @@ std::vector<Volume> listVolumes() {
         }
         volumes.push_back({std::string{static_cast<char>('A' + letter), ':', '\\'}, label});
     }
+    if (quiet) SetThreadErrorMode(earlierMode, nullptr);
     return volumes;
 }
 
