@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "temporary_folder.h"
+
 #include <fstream>
 #include <ostream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -71,6 +77,19 @@ const MatchCase matchCases[] = {
     {"KatakanaIsNotHiragana", "メモ.txt", "めも.txt", false},
     {"ManyStarsOnALongNameThatFails", std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*b", false},
     {"ManyStarsOnALongNameThatMatches", std::string(5000, 'a') + "b", "*a*a*a*a*a*a*a*a*b", true},
+    // File names may hold "*" and "?" themselves; they are characters of the name, not wildcards.
+    {"StarNameAndStar", "*", "*", true},
+    {"StarInNameAndExtension", "*x.txt", "*.txt", true},
+    {"StarInNameAndAll", "*x.txt", "*.*", true},
+    {"StarInsideNameAndStar", "a*b", "*", true},
+    {"TwoStarsNameAndStar", "**", "*", true},
+    {"StarNameAndOtherExtension", "*.txt", "*.ini", false},
+    {"QuestionInNameAndExtension", "?.txt", "*.txt", true},
+    {"QuestionNameAndStar", "?", "*", true},
+    {"StarNameWithoutDotAndAll", "*memo", "*.*", true},
+    {"StarNameIsNotX", "*", "*x", false},
+    {"NameEndingInStarDoesNotEndInX", "x*", "*x", false},
+    {"StarAndStrayByteAndStar", "*\xE3", "*", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchesPatternTest, testing::ValuesIn(matchCases),
@@ -94,16 +113,35 @@ TEST(SortWithoutCase, IgnoresCaseAndKeepsAFixedOrderForTies) {
 
 class ListFolderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "browser_listing_XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        root_ = name;
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { ASSERT_FALSE(root_.empty()); }
     void file(const std::string& name) { std::ofstream(root_ / fs::u8path(name)) << "x"; }
 
-    fs::path root_;
+    TemporaryFolder folder_{"browser-listing"};
+    const fs::path root_ = folder_.path();
 };
+
+#ifdef _WIN32
+
+// A leading dot hides nothing here; the hidden and system attributes do, on files and folders.
+TEST_F(ListFolderTest, ListsFilesAndFoldersApartWithoutTheHiddenAndSystemOnes) {
+    for (const char* name :
+         {"b.txt", "A.TXT", ".dot.txt", "hidden.txt", "system.txt", "README", "日本語.txt"})
+        file(name);
+    for (const char* name : {"Sub", "x.txt", ".git", "Hidden"})
+        fs::create_directory(root_ / fs::u8path(name));
+    ASSERT_TRUE(SetFileAttributesW((root_ / "hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW((root_ / "system.txt").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(
+        SetFileAttributesW((root_ / "Hidden").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+
+    using Names = std::optional<std::vector<std::string>>;
+    EXPECT_EQ(listFiles(root_, "*.*"), (Names{{".dot.txt", "A.TXT", "b.txt", "README", "日本語.txt"}}));
+    EXPECT_EQ(listFiles(root_, "*.txt"), (Names{{".dot.txt", "A.TXT", "b.txt", "日本語.txt"}}));
+    EXPECT_EQ(listSubfolders(root_), (Names{{".git", "Sub", "x.txt"}}));
+    ASSERT_TRUE(SetFileAttributesW((root_ / "system.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+#else
 
 TEST_F(ListFolderTest, ListsVisibleFilesAndFoldersApart) {
     for (const char* name :
@@ -124,6 +162,8 @@ TEST_F(ListFolderTest, ListsVisibleFilesAndFoldersApart) {
     EXPECT_EQ(listFiles(root_, "*.doc"), Names{std::vector<std::string>{}});
     EXPECT_EQ(listSubfolders(root_), (Names{{"dirlink", "Sub", "x.txt"}}));
 }
+
+#endif
 
 TEST_F(ListFolderTest, ReportsAFolderThatCannotBeRead) {
     EXPECT_EQ(listFiles(root_, "*.*"), std::optional(std::vector<std::string>{}));

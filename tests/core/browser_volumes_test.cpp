@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 // Where GoogleTest looks for it: beside Volume.
 void PrintTo(const Volume& v, std::ostream* os) {
     *os << '{' << v.root << ", " << v.label << '}';
@@ -43,6 +47,39 @@ TEST(VolumesFromMountInfo, IgnoresBrokenText) {
               (std::vector<Volume>{{"/a\\04/", ""}}));
 }
 
+#ifdef _WIN32
+
+TEST(ListVolumes, ListsEveryDriveByItsRootAndTheSystemDriveAmongThem) {
+    wchar_t windows[MAX_PATH];
+    ASSERT_GT(GetSystemWindowsDirectoryW(windows, MAX_PATH), 2u);
+    const std::string systemRoot{static_cast<char>(towupper(windows[0])), ':', '\\'};
+    const std::vector<Volume> volumes = listVolumes();
+    bool system = false;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const std::string& root = volumes[i].root;
+        ASSERT_EQ(root.size(), 3u) << root;
+        EXPECT_TRUE(root[0] >= 'A' && root[0] <= 'Z' && root[1] == ':' && root[2] == '\\') << root;
+        if (i > 0) {
+            EXPECT_LT(volumes[i - 1].root, root);
+        }
+        system = system || root == systemRoot;
+    }
+    EXPECT_TRUE(system) << systemRoot;
+}
+
+// The probe turns the system's box that asks for a disk off for itself alone.
+TEST(ListVolumes, LeavesTheThreadsErrorModeAsItWas) {
+    const UINT earlier = GetThreadErrorMode();
+    for (const DWORD mode : {DWORD{0}, DWORD{SEM_NOOPENFILEERRORBOX}, DWORD{SEM_FAILCRITICALERRORS}}) {
+        ASSERT_TRUE(SetThreadErrorMode(mode, nullptr));
+        listVolumes();
+        EXPECT_EQ(GetThreadErrorMode(), mode);
+    }
+    SetThreadErrorMode(earlier, nullptr);
+}
+
+#else
+
 TEST(ListVolumes, ListsTheRootAndNoSystemPlaces) {
     const std::vector<Volume> volumes = listVolumes();
     ASSERT_FALSE(volumes.empty());
@@ -53,6 +90,8 @@ TEST(ListVolumes, ListsTheRootAndNoSystemPlaces) {
             EXPECT_FALSE(v.root.starts_with(system)) << v.root;
     }
 }
+
+#endif
 
 TEST(VolumeHolding, PicksTheLongestRootThatHoldsThePath) {
     const std::vector<Volume> volumes{{"/", ""}, {"/home/", ""}, {"/home/user/usb/", ""}, {"/homework/", ""}};
@@ -77,5 +116,26 @@ TEST(VolumeHolding, PicksTheLongestRootThatHoldsThePath) {
         EXPECT_EQ(volumeHolding(volumes, c.path), c.expected) << c.path;
     EXPECT_EQ(volumeHolding({}, "/"), std::string::npos);
 }
+
+#ifdef _WIN32
+// Drive letters in either case, either separator; a network path lies on no drive.
+TEST(VolumeHolding, TakesDriveLettersWithoutCase) {
+    const std::vector<Volume> volumes{{"C:\\", ""}, {"D:\\", "DATA"}};
+    const struct {
+        const char* path;
+        std::size_t expected;
+    } cases[] = {
+        {"C:\\", 0},
+        {"C:", 0},
+        {"c:\\memo", 0},
+        {"D:\\メモ\\a", 1},
+        {"d:/memo", 1},
+        {"E:\\", std::string::npos},
+        {"\\\\server\\share\\", std::string::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(volumeHolding(volumes, c.path), c.expected) << c.path;
+}
+#endif
 
 } // namespace

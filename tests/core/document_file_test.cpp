@@ -3,6 +3,7 @@
 #include "document/regular_file.h"
 
 #include "hex_text.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@
 #include <iterator>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -30,14 +32,10 @@ void writeBytes(const fs::path& path, std::string_view data) {
 
 class DocumentFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "document-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-    fs::path folder;
+    TemporaryFolder temporary{"document-file"};
+    const fs::path folder = temporary.path();
 };
 
 struct FileCase {
@@ -103,14 +101,18 @@ TEST_F(DocumentFile, InvalidBytesSurviveLoadAndSaveAndLineEndsAroundThemStay) {
 }
 
 TEST_F(DocumentFile, ReadsRegularFilesOnlyAndNeverBlocks) {
+#ifndef _WIN32
     const fs::path fifo = folder / "fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+#endif
     fs::create_directory(folder / "sub");
     writeBytes(folder / "a.txt", "text");
     // Refused by its size, so nothing of it is read.
-    const auto sparse = [&](const char* name, off_t size) {
+    const auto sparse = [&](const char* name, std::uintmax_t size) {
         writeBytes(folder / name, "");
-        EXPECT_EQ(truncate((folder / name).c_str(), size), 0);
+        std::error_code error;
+        fs::resize_file(folder / name, size, error);
+        EXPECT_FALSE(error) << error.message();
         return folder / name;
     };
     const struct {
@@ -120,11 +122,19 @@ TEST_F(DocumentFile, ReadsRegularFilesOnlyAndNeverBlocks) {
         {"missing file", folder / "missing.txt"},
         {"folder", folder / "sub"},
         {"folder path ending in the separator", folder / ""},
+#ifdef _WIN32
+        // Device names answer in every folder.
+        {"NUL device", "NUL"},
+        {"NUL device in a folder", folder / "NUL"},
+        {"console input", "CONIN$"},
+        {"console in a folder", folder / "CON"},
+#else
         {"FIFO without a writer", fifo},
         {"endless device", "/dev/zero"},
-        {"NUL inside the name", fs::path((folder / "a.txt").string() + "\0.bak"s)},
-        {"1 GiB file", sparse("huge.txt", off_t{1} << 30)},
-        {"one byte over 256 MiB", sparse("over.txt", off_t{268435457})},
+#endif
+        {"NUL inside the name", fs::path((folder / "a.txt").native() + fs::path("\0.bak"s).native())},
+        {"1 GiB file", sparse("huge.txt", std::uintmax_t{1} << 30)},
+        {"one byte over 256 MiB", sparse("over.txt", 268435457)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
-// Faults from outside: the writer killed while it saves, and names the file system allows but the
-// wildcard rules must still read as names.
-#include "browser/listing.h"
+// Faults from outside: the writer killed while it saves. POSIX only (fork, kill); the Windows
+// form of this test is in safe_write_windows_test.cpp.
 #include "document/document_file.h"
+
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,7 @@ std::u16string largeMemo(char16_t mark, std::size_t lines) {
 
 class KilledWhileSaving : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "killed-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
     // Saves text over path in a child process and kills it delay after it starts; a negative
     // delay lets it finish. Returns how long the child lived.
@@ -84,7 +80,8 @@ class KilledWhileSaving : public ::testing::Test {
         return Clock::now() - start;
     }
 
-    fs::path folder;
+    TemporaryFolder temporary{"killed-save"};
+    const fs::path folder = temporary.path();
 };
 
 // A writer that empties the file first and then writes would be caught here with the file empty or
@@ -101,11 +98,13 @@ TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWhole) {
     Clock::duration whole = saveInChild(path, texts[1], Clock::duration(-1));
     whole = std::max(whole, saveInChild(path, texts[0], Clock::duration(-1)));
     ASSERT_EQ(readBytes(path), files[0]);
-    std::fprintf(stderr, "a whole save takes %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+    std::fprintf(
+        stderr, "a whole save takes %lld ms\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
 
     std::mt19937 random(2024);
-    std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5);
+    std::uniform_int_distribution<long long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5);
     int current = 0;
     int keptOld = 0, tookNew = 0;
     constexpr int rounds = 120;
@@ -131,34 +130,11 @@ TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWhole) {
             fs::remove(entry.path());
         }
     }
-    std::fprintf(stderr, "%d kills kept the old file, %d came after the new one was in place\n", keptOld, tookNew);
+    std::fprintf(stderr, "%d kills kept the old file, %d came after the new one was in place\n", keptOld,
+                 tookNew);
     // Kills before the file was replaced and after it: both ends of the save were reached.
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(tookNew, 0);
-}
-
-// File names may hold "*" and "?" themselves; they are characters of the name, not wildcards.
-TEST(WildcardCharactersInNames, MatchAsCharacters) {
-    const struct {
-        const char* name;
-        const char* pattern;
-        bool expected;
-    } cases[] = {
-        {"*", "*", true},
-        {"*x.txt", "*.txt", true},
-        {"*x.txt", "*.*", true},
-        {"a*b", "*", true},
-        {"**", "*", true},
-        {"*.txt", "*.ini", false},
-        {"?.txt", "*.txt", true},
-        {"?", "*", true},
-        {"*memo", "*.*", true},
-        {"*", "*x", false},
-        {"x*", "*x", false},
-        {"*\xE3", "*", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.expected) << c.name << " ~ " << c.pattern;
 }
 
 } // namespace

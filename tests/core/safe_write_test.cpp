@@ -1,4 +1,7 @@
+// POSIX only (fork, chown, mount namespaces, modes and FIFOs); Windows has safe_write_windows_test.cpp.
 #include "document/safe_write.h"
+
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +65,13 @@ bool becomeNobody() {
 class SafeWrite : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "safe-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
+        ASSERT_FALSE(folder.empty());
         // Other users may pass through, for the tests that save as one.
         fs::permissions(folder, fs::perms(0755));
     }
-    void TearDown() override { fs::remove_all(folder); }
 
-    fs::path folder;
+    TemporaryFolder temporary{"safe-write"};
+    const fs::path folder = temporary.path();
 };
 
 TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse) {

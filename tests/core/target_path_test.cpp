@@ -22,6 +22,8 @@ TEST(TargetPath, JoinsFolderAndNameWithOneSeparator) {
         {u"D:\\memo", u"sub\\a.txt", u"D:\\memo\\sub\\a.txt"},
         {u"D:\\memo", u"C:\\a.txt", u"D:\\memo\\C:\\a.txt"},
         {u"D:\\memo", u"/a.txt", u"D:\\memo\\/a.txt"},
+        {u"\\\\server\\share\\", u"a.txt", u"\\\\server\\share\\a.txt"},
+        {u"\\\\server\\share\\memo", u"メモ.txt", u"\\\\server\\share\\memo\\メモ.txt"},
 #else
         {u"/", u"a.txt", u"/a.txt"},
         {u"/home/memo", u"a.txt", u"/home/memo/a.txt"},
@@ -43,7 +45,13 @@ TEST(TargetPath, JoinsFolderAndNameWithOneSeparator) {
     }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(NativePath, IsTheTextAsItIs) {
+    for (const std::u16string_view text :
+         {u"D:\\memo\\a.txt", u"\\\\server\\share\\メモ.txt", u"C:\\\U0001F600"})
+        EXPECT_EQ(nativePath(text).native(), std::wstring(text.begin(), text.end()));
+}
+#else
 TEST(NativePath, IsTheTextInUtf8) {
     const struct {
         std::u16string_view text;
