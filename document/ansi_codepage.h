@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Code page 932, the code page of Japanese systems, on every platform. Decoding never fails: bytes that are not valid in the code
-// page come back as characters that encodeAnsi turns into the same bytes again. Such a byte b reads
-// as U+F700 + b, a private-use character the code page itself never yields.
+// Code page 932, the code page of Japanese systems, on every platform. Decoding never fails: bytes
+// that are not valid in the code page come back as characters that encodeAnsi turns into the same
+// bytes again. Such a byte b reads as U+F700 + b, a private-use character the code page itself never
+// yields.
 std::u16string decodeAnsi(std::string_view bytes);
 // Characters the code page cannot hold become "?", never a look-alike.
 std::string encodeAnsi(std::u16string_view text);
