@@ -162,7 +162,11 @@ TEST_F(DocumentFile, RegularFileReaderTakesUpToItsLimitAndTellsMissingFromRefuse
         {"below a missing folder", folder / "gone" / "a.txt", 4, Outcome::missing, ""},
         {"below a file", folder / "four.txt" / "a.txt", 4, Outcome::missing, ""},
         {"folder", folder / "sub", 4, Outcome::refused, ""},
+#ifdef _WIN32
+        {"device", "NUL", 4, Outcome::refused, ""},
+#else
         {"device", "/dev/zero", 4, Outcome::refused, ""},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

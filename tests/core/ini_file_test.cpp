@@ -343,8 +343,9 @@ TEST_F(SettingsFile, RefusedValueLeavesTheFileAsItWas) {
     EXPECT_EQ(hex(read()), hex("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
 }
 
+#ifndef _WIN32
 // Beside a program in a sticky folder that anyone may write, another user's link is read but never
-// written through.
+// written through. POSIX only: link owners and sticky folders.
 TEST_F(SettingsFile, LinkPlantedInASharedFolderIsReadButNeverWrittenThrough) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link that belongs to another user";
     ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
@@ -362,6 +363,7 @@ TEST_F(SettingsFile, LinkPlantedInASharedFolderIsReadButNeverWrittenThrough) {
     EXPECT_EQ(entries(), 2u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "real"), {}), 1);
 }
+#endif
 
 TEST_F(SettingsFile, BinaryFileReadsAsUnusable) {
     std::string binary;
