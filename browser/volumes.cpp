@@ -121,7 +121,8 @@ std::size_t volumeHolding(const std::vector<Volume>& volumes, std::string_view p
 
 std::vector<Volume> listVolumes() {
     // A removable drive without its medium or a network drive that is gone must not stop the list
-    // with the system's box that asks for a disk: such a drive fails at once and is listed without a label.
+    // with the system's box that asks for a disk: such a drive fails at once and is listed without a
+    // label.
     DWORD earlierMode = 0;
     const bool quiet = SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &earlierMode) != 0;
     std::vector<Volume> volumes;

@@ -138,7 +138,6 @@ TEST_F(ListFolderTest, ListsFilesAndFoldersApartWithoutTheHiddenAndSystemOnes) {
     EXPECT_EQ(listFiles(root_, "*.*"), (Names{{".dot.txt", "A.TXT", "b.txt", "README", "日本語.txt"}}));
     EXPECT_EQ(listFiles(root_, "*.txt"), (Names{{".dot.txt", "A.TXT", "b.txt", "日本語.txt"}}));
     EXPECT_EQ(listSubfolders(root_), (Names{{".git", "Sub", "x.txt"}}));
-    ASSERT_TRUE(SetFileAttributesW((root_ / "system.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 #else

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #ifdef _WIN32
+#include <cwctype>
 #include <windows.h>
 #endif
 
