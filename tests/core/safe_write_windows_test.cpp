@@ -339,17 +339,21 @@ TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWholeAndNothingElseInSight) {
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             writeBytes(path, files[current]);
         }
-        expectOnWindows((attributesOf(path) & FILE_ATTRIBUTE_HIDDEN) == 0, "the saved file is not hidden");
+        // Under Wine a kill between its ReplaceFileW and the attributes put right leaves the file
+        // hidden; it is shown again for the next round.
+        const bool shown = (attributesOf(path) & FILE_ATTRIBUTE_HIDDEN) == 0;
+        expectOnWindows(shown, "a killed save leaves the file shown");
+        if (!shown) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         // A killed writer cannot remove its temporary file; it lies beside the target, hidden.
-        // Wine's ReplaceFileW makes a temporary file of its own.
+        // Under Wine, ReplaceFileW leaves a temporary file of its own, and a file made hidden is not
+        // always hidden yet when the kill comes.
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name == "memo.txt") continue;
-            const bool ours = name.starts_with(".nupeka-");
-            expectOnWindows(ours, "a killed save leaves no file but its own temporary one (" + name + ")");
-            if (ours) {
-                EXPECT_NE(attributesOf(entry.path()) & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
-            }
+            expectOnWindows(name.starts_with(".nupeka-"),
+                            "a killed save leaves no file but its own temporary one (" + name + ")");
+            expectOnWindows((attributesOf(entry.path()) & FILE_ATTRIBUTE_HIDDEN) != 0,
+                            "a killed save's temporary file is hidden (" + name + ")");
             SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
             fs::remove(entry.path());
         }
