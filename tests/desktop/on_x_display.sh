@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs a program on a virtual X display of its own, 1280x1024, under openbox or under no window
+# manager at all: on_x_display.sh openbox|none program [arguments]. Exits 77, which the suites count
+# as skipped, where the display server or the window manager is not installed.
+set -euo pipefail
+wm=$1
+shift
+needed=(Xvfb xwininfo)
+[ "$wm" = openbox ] && needed+=(openbox)
+for tool in "${needed[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+finish() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# Waits up to ten seconds for a file to be there and not empty.
+await() {
+    for _ in $(seq 200); do
+        [ -s "$1" ] && return 0
+        sleep 0.05
+    done
+    echo "$2 did not start" >&2
+    exit 1
+}
+
+# The server picks a free display itself and names it once it takes connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+await "$work/display" Xvfb
+export DISPLAY=:$(cat "$work/display")
+
+if [ "$wm" = openbox ]; then
+    # A window mapped before openbox has finished starting stays unmanaged: wait for its start-up
+    # command, which it runs once it manages windows. Its own settings only, never the user's.
+    XDG_CONFIG_HOME="$work" openbox --startup "sh -c 'echo ready > $work/wm'" >/dev/null 2>&1 &
+    pids+=($!)
+    await "$work/wm" openbox
+fi
+
+NUPEKA_WINDOW_MANAGER=$wm "$@"

@@ -1,0 +1,176 @@
+// Where the windows open as a person sees them: the frame that the window manager draws around each
+// window, read back from the X server, sits in the middle of the screen's available area, for the
+// main window at start-up and for each dialog at every opening. Runs on a display of its own
+// (on_x_display.sh), under a window manager with a title bar or under none.
+
+#include "app/application.h"
+#include "app/form1.h"
+#include "app/secondary_window.h"
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString xwininfo(const QStringList& arguments) {
+    QProcess process;
+    process.start(u"xwininfo"_s, arguments);
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A number that xwininfo prints after "name:", decimal or 0x hexadecimal; 0 where there is none.
+qlonglong field(const QString& text, const QString& name) {
+    const QRegularExpression pattern(QRegularExpression::escape(name) + u":\\s*(-?\\w+)"_s);
+    return pattern.match(text).captured(1).toLongLong(nullptr, 0);
+}
+
+// The frame around a top-level window as the X server has it: the window's ancestor just below the
+// root, which is the window manager's frame, or the window itself where nothing frames it.
+QRect frameOnDisplay(WId window) {
+    qlonglong id = static_cast<qlonglong>(window);
+    for (int depth = 0; depth < 8; ++depth) {
+        const QString tree = xwininfo({u"-children"_s, u"-id"_s, QString::number(id)});
+        const qlonglong parent = field(tree, u"Parent window id"_s);
+        if (parent == 0 || parent == field(tree, u"Root window id"_s)) break;
+        id = parent;
+    }
+    const QString info = xwininfo({u"-id"_s, QString::number(id)});
+    return {int(field(info, u"Absolute upper-left X"_s)), int(field(info, u"Absolute upper-left Y"_s)),
+            int(field(info, u"Width"_s)), int(field(info, u"Height"_s))};
+}
+
+// How far the middle of a frame is from the middle of the area, in pixels along the farther axis.
+double offCentre(const QRect& frame, const QRect& area) {
+    const double dx = (frame.x() + frame.width() / 2.0) - (area.x() + area.width() / 2.0);
+    const double dy = (frame.y() + frame.height() / 2.0) - (area.y() + area.height() / 2.0);
+    return std::max(std::abs(dx), std::abs(dy));
+}
+
+// Records where the frame of each window is on the display the moment the window is first exposed,
+// before the window itself can react: what a person sees first.
+class FirstSight : public QObject {
+  public:
+    FirstSight() { qApp->installEventFilter(this); }
+    ~FirstSight() override { qApp->removeEventFilter(this); }
+    QRect of(const QWidget& window) const { return seen_.value(window.windowHandle()); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && event->type() == QEvent::Expose && window->isExposed() && !seen_.contains(window)) {
+            seen_.insert(window, frameOnDisplay(window->winId()));
+            // A window built later may take the address of one that is gone.
+            connect(window, &QObject::destroyed, this, [this, window] { seen_.remove(window); });
+        }
+        return false;
+    }
+
+  private:
+    QHash<const QWindow*, QRect> seen_;
+};
+
+} // namespace
+
+class tst_CentredWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Form1> window_;
+    std::unique_ptr<FirstSight> firstSight_;
+    bool framed_ = false;
+
+    QRect area() const { return window_->screen()->availableGeometry(); }
+
+    // The frame settles where it stays; under a window manager it has a title bar above the window.
+    void verifyCentred(QWidget& window) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QRect frame;
+        QTRY_VERIFY2_WITH_TIMEOUT((frame = frameOnDisplay(window.winId()), offCentre(frame, area()) <= 1),
+                                  qPrintable(describe(frame)), 5000);
+        if (framed_)
+            QVERIFY2(frame.height() > window.height() + 10, "no title bar: the window manager left it alone");
+        else
+            QCOMPARE(frame.size(), window.size());
+    }
+    QString describe(const QRect& frame) const {
+        return u"frame at (%1, %2), %3 x %4, on an area of %5 x %6"_s.arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(area().width())
+            .arg(area().height());
+    }
+    QWidget* visibleWindow(const QString& name) const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+
+  private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("needs an X display: run it through on_x_display.sh");
+        framed_ = qEnvironmentVariable("NUPEKA_WINDOW_MANAGER") == u"openbox"_s;
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=1500\r\n"));
+        firstSight_ = std::make_unique<FirstSight>();
+        // The start-up of the editor itself.
+        prepareApplication(*qApp);
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
+        window_->setEndProcess([] {});
+        window_->load();
+        centreOnScreen(*window_);
+        window_->show();
+    }
+
+    void cleanupTestCase() {
+        if (window_) window_->close();
+        window_.reset();
+        firstSight_.reset();
+    }
+
+    // No frame is known before the first window is mapped: the main window may move once, before it
+    // is painted, and then stays centred.
+    void mainWindowAtStartUp() { verifyCentred(*window_); }
+
+    void dialogs_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("option1") << u"option_mein"_s;
+        QTest::newRow("Form4") << u"Search_Search"_s;
+        QTest::newRow("Form3") << u"jouhou_b"_s;
+    }
+
+    // Each opening builds the dialog afresh; it opens centred, in its place from the first sight.
+    void dialogs() {
+        QFETCH(QString, command);
+        for (int opening = 1; opening <= 2; ++opening) {
+            window_->findChild<QAction*>(command)->trigger();
+            QWidget* dialog = visibleWindow(QString::fromLatin1(QTest::currentDataTag()));
+            QVERIFY(dialog);
+            verifyCentred(*dialog);
+            if (QTest::currentTestFailed()) return;
+            const QRect first = firstSight_->of(*dialog);
+            QVERIFY2(offCentre(first, area()) <= 1,
+                     qPrintable(u"opening %1 first showed the %2"_s.arg(opening).arg(describe(first))));
+            dialog->close();
+        }
+    }
+};
+
+QTEST_MAIN(tst_CentredWindows)
+#include "tst_centred_windows.moc"
