@@ -47,4 +47,8 @@ if [ "$wm" = openbox ]; then
     await "$work/wm" openbox
 fi
 
+# The X keyboard library passes strndup() names that are not NUL-terminated, with their length; the
+# sanitizers' strict string checks take that for an overflow inside the system library.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
+
 NUPEKA_WINDOW_MANAGER=$wm "$@"
