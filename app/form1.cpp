@@ -14,6 +14,7 @@
 #include "document/toolbar.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
+#include "settings/backup_writer.h"
 #include "settings/program_folder.h"
 #include "settings/settings_dialog.h"
 
@@ -163,6 +164,7 @@ void Form1::buildControls() {
 
     Timer1 = new BackupTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
+    backupWriter_ = std::make_unique<BackupWriter>();
     connect(Timer1, &BackupTimer::Timer, this, &Form1::Timer1_Timer);
 }
 
@@ -244,7 +246,7 @@ void Form1::buildMenus() {
 }
 
 void Form1::load() {
-    ArmBackupTimer(*this);
+    ArmBackupTimer(*Timer1, settingsFilePath());
 }
 
 void Form1::setTitle(const QString& title) {
@@ -365,5 +367,7 @@ void Form1::File1_DblClick() {
 }
 
 void Form1::Timer1_Timer() {
-    runBackupTick(*this);
+    runBackupTick(*Timer1, settingsFilePath(),
+                  std::filesystem::path(currentDirectory().toStdU16String()) / u"BackUp.txt", *txtDisplayBox,
+                  *backupWriter_);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGroupBox;
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class BackupTimer;
+class BackupWriter;
 class DocumentBox;
 class DriveList;
 class FileList;
@@ -106,4 +108,6 @@ class Form1 : public QMainWindow {
     QPointer<Form3> Form3_;
     QPointer<Form4> Form4_;
     QPointer<option1> option1_;
+    // Writes BackUp.txt off this thread; ends with the window, waiting a bounded time for a write.
+    std::unique_ptr<BackupWriter> backupWriter_;
 };

@@ -7,6 +7,7 @@
 #include "document/safe_write.h"
 #include "document/target_path.h"
 #include "document/text_box.h"
+#include "document/write_turn.h"
 
 #include <QLineEdit>
 
@@ -54,6 +55,8 @@ void saveCommand(Form1& form, const QString& failureMessage) {
     try {
         const std::u16string path = currentTarget(form);
         form.setTitle(u"ヌペカ－書き込み中・・・"_s);
+        // A backup of the same file still being written ends first: the two never interleave.
+        const WriteTurn turn(nativePath(path));
         saved = replaceFileSafely(nativePath(path), form.txtDisplayBox->fileBytes());
     } catch (const std::exception&) {
     }

@@ -45,14 +45,60 @@ DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) { contentsChanged(); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { contentsChanged(position, added); });
 }
 
-void DocumentBox::contentsChanged() {
-    fileBytesValid_ = false;
+void DocumentBox::contentsChanged(int position, int added) {
     specialBreaksValid_ = false;
     // Format indexes are only stable while the document is not cleared.
     formatKinds_.clear();
+    if (!filling_) encodeChange(position, added);
+}
+
+void DocumentBox::encodeChange(int position, int added) {
+    const QTextDocument* doc = document();
+    const int lastPosition = doc->characterCount() - 1;
+    const QTextBlock from = doc->findBlock(std::clamp(position, 0, lastPosition));
+    const QTextBlock to = doc->findBlock(std::clamp(position + std::max(added, 0), 0, lastPosition));
+    if (!from.isValid() || !to.isValid()) {
+        encodeAll();
+        return;
+    }
+    // The blocks before the change and after it are those the encoded form already holds; what the
+    // change added or took away in between shows in the number of blocks.
+    const auto now = static_cast<std::size_t>(to.blockNumber() - from.blockNumber() + 1);
+    const long long removed = static_cast<long long>(now) + static_cast<long long>(encoded_.blockCount()) -
+                              static_cast<long long>(doc->blockCount());
+    QTextBlock block = from;
+    const bool done = removed >= 0 && encoded_.replace(static_cast<std::size_t>(from.blockNumber()),
+                                                       static_cast<std::size_t>(removed), now,
+                                                       [this, &block](std::string& out, std::size_t) {
+                                                           appendEncodedBlock(out, block);
+                                                           block = block.next();
+                                                       });
+    if (!done) encodeAll();
+}
+
+void DocumentBox::encodeAll() {
+    QTextBlock block = document()->begin();
+    encoded_.replace(0, encoded_.blockCount(), static_cast<std::size_t>(document()->blockCount()),
+                     [this, &block](std::string& out, std::size_t) {
+                         appendEncodedBlock(out, block);
+                         block = block.next();
+                     });
+}
+
+void DocumentBox::appendEncodedBlock(std::string& out, const QTextBlock& block) const {
+    const QString text = block.text();
+    const QTextBlock next = block.next();
+    if (!next.isValid()) {
+        EncodedText::appendBlock(out, viewOf(text), nullptr);
+        return;
+    }
+    // The character format of a block is that of the separator before it.
+    const Break kind = breakKind(next.charFormatIndex());
+    EncodedText::appendBlock(out, viewOf(text), &kind);
 }
 
 std::u16string DocumentBox::documentText() const {
@@ -64,6 +110,12 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
     doc->setUndoRedoEnabled(false);
+    // The whole text is encoded at once at the end, in one pass over the text itself.
+    filling_ = true;
+    struct Filled {
+        DocumentBox& box;
+        ~Filled() { box.filling_ = false; }
+    } filled{*this};
     setPlainText(QString());
     mayHoldSpecialBreaks_ = false;
     QTextCursor cursor(doc);
@@ -71,6 +123,7 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
+    encoded_.assign(text);
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
@@ -96,29 +149,14 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
         if (runKind != Break::CrLf) mayHoldSpecialBreaks_ = true;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        Break kind;
-        switch (text[i]) {
-        case u'\r':
-            kind = i + 1 < text.size() && text[i + 1] == u'\n' ? Break::CrLf : Break::Cr;
-            break;
-        case u'\n':
-            kind = Break::Lf;
-            break;
-        // The text document breaks a paragraph at these too; they become line ends.
-        case separator:
-        case u'\uFDD0':
-        case u'\uFDD1':
-            kind = Break::CrLf;
-            break;
-        default:
-            continue;
-        }
-        if (kind != runKind) {
+        if (!isBreakCharacter(text[i])) continue;
+        const BreakAt found = breakAt(text, i);
+        if (found.kind != runKind) {
             flush(i);
             runStart = i;
-            runKind = kind;
+            runKind = found.kind;
         }
-        if (text[i] == u'\r' && kind == Break::CrLf) ++i;
+        i += found.units - 1;
     }
     flush(text.size());
     cursor.endEditBlock();
@@ -192,7 +230,7 @@ std::u16string DocumentBox::textBetween(int from, int to) const {
             ++block;
             Break kind = Break::CrLf;
             if (next != special.end() && next->block == block) kind = (next++)->kind;
-            text += kind == Break::CrLf ? u"\r\n" : kind == Break::Lf ? u"\n" : u"\r";
+            text += breakText(kind);
         });
     return text;
 }
@@ -201,37 +239,12 @@ std::size_t DocumentBox::findFirst(std::u16string_view needle) const {
     // The widget's own text differs from the document only at its breaks, which it holds as one
     // separator each. A needle with no break character in it can only match within a line, where
     // both texts agree, and a separator cannot match it.
-    const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), [](char16_t c) {
-        return c == u'\r' || c == u'\n' || c == separator || c == u'\uFDD0' || c == u'\uFDD1';
-    });
+    const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), isBreakCharacter);
     if (mayMeetBreaks) return ::findFirst(documentText(), needle);
     const QString raw = document()->toRawText();
     const std::size_t found = ::findFirst(viewOf(raw), needle);
     if (found == 0) return 0;
     return static_cast<std::size_t>(toDocument(static_cast<int>(found - 1))) + 1;
-}
-
-const std::string& DocumentBox::fileBytes() {
-    if (fileBytesValid_) return fileBytes_;
-    const QString raw = document()->toRawText();
-    const std::vector<SpecialBreak>& special = specialBreaks();
-    std::string bytes;
-    // At most two bytes a unit: the untouched rest of the reservation costs no memory.
-    bytes.reserve(static_cast<std::size_t>(raw.size()) * 2 + 2);
-    int block = 0;
-    auto next = special.begin();
-    splitAtSeparators(
-        viewOf(raw), [&bytes](std::u16string_view segment) { appendAnsi(bytes, segment); },
-        [&] {
-            ++block;
-            Break kind = Break::CrLf;
-            if (next != special.end() && next->block == block) kind = (next++)->kind;
-            bytes += kind == Break::CrLf ? "\r\n" : kind == Break::Lf ? "\n" : "\r";
-        });
-    bytes += "\r\n";
-    fileBytes_ = std::move(bytes);
-    fileBytesValid_ = true;
-    return fileBytes_;
 }
 
 qsizetype DocumentBox::toDocument(int position) const {

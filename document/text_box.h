@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/encoded_text.h"
+
 #include <QPlainTextEdit>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 class QMimeData;
+class QTextBlock;
 
 // txtDisplayBox: gives back exactly the text it was given. CR LF line ends come back as CR LF and an
 // LF alone inside a line survives. Positions are in document units, where CR LF counts two.
@@ -16,6 +19,9 @@ class QMimeData;
 // still lays out line by line. The kind of a break is kept in the character format of the block
 // separator itself: it moves, disappears and comes back with that one character, through merges,
 // splits, undo and redo alike.
+//
+// The box keeps the document file form of its text up to date as it is edited: each change
+// re-encodes the blocks it touched, so handing out the file form costs no conversion.
 class DocumentBox : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -28,8 +34,11 @@ class DocumentBox : public QPlainTextEdit {
     // findFirst gives on documentText(), found without building that text where it can be.
     std::size_t findFirst(std::u16string_view needle) const;
 
-    // The document file form of the current text; encoded again only after the text changed.
-    const std::string& fileBytes();
+    // The document file form of the current text.
+    std::string fileBytes() const { return encoded_.snapshot().fileBytes(); }
+    // The same as pieces that stay as they are while the box is edited on: cheap to take, and safe
+    // to hand to another thread.
+    EncodedSnapshot fileSnapshot() const { return encoded_.snapshot(); }
 
     qsizetype selStart() const;
     qsizetype selLength() const;
@@ -46,13 +55,17 @@ class DocumentBox : public QPlainTextEdit {
     void insertFromMimeData(const QMimeData* source) override;
 
   private:
-    enum class Break : std::uint8_t { CrLf, Lf, Cr };
+    using Break = LineBreak;
     struct SpecialBreak {
         int block; // the block that the break comes before
         Break kind;
     };
 
-    void contentsChanged();
+    void contentsChanged(int position, int added);
+    // The encoded form again for the blocks that the change from position touched.
+    void encodeChange(int position, int added);
+    void encodeAll();
+    void appendEncodedBlock(std::string& out, const QTextBlock& block) const;
     // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind.
     void insertDocumentText(QTextCursor& cursor, std::u16string_view text);
     Break breakKind(int charFormatIndex) const;
@@ -67,8 +80,9 @@ class DocumentBox : public QPlainTextEdit {
     int toWidget(qsizetype unit, bool afterBreak) const;
     qsizetype documentLength() const;
 
-    std::string fileBytes_;
-    bool fileBytesValid_ = false;
+    EncodedText encoded_;
+    // True while setDocumentText fills the box, which encodes the whole text at its end.
+    bool filling_ = false;
     // False only while no break other than CR LF can be in the document or its undo history.
     bool mayHoldSpecialBreaks_ = false;
     mutable std::vector<SpecialBreak> specialBreaks_;

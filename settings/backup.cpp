@@ -1,31 +1,24 @@
 #include "settings/backup.h"
 
-#include "app/form1.h"
-#include "document/safe_write.h"
 #include "document/text_box.h"
+#include "settings/backup_rule.h"
 #include "settings/backup_timer.h"
-#include "settings/number_text.h"
+#include "settings/backup_writer.h"
 #include "settings/settings_file.h"
 
-#include <filesystem>
+#include <QString>
 
 // Each step stands on its own: one that fails is left out and the next one runs. Nothing is shown.
-void ArmBackupTimer(Form1& form) {
-    const std::u16string check = GetIni(u"Data", u"Check", form.settingsFilePath().toStdU16String());
-    const std::u16string time = GetIni(u"Data", u"Time", form.settingsFilePath().toStdU16String());
-
-    // A Check that is no number at all cannot fail the test, so it switches the backup on.
-    const NumberReading<double> on = readDouble(check);
-    form.Timer1->setEnabled(!on.ok() || on.value == 1);
-
-    if (const NumberReading<std::int32_t> interval = readInt32(time); interval.ok())
-        form.Timer1->setInterval(interval.value);
+void ArmBackupTimer(BackupTimer& timer, const QString& settingsFile) {
+    const std::u16string check = GetIni(u"Data", u"Check", settingsFile.toStdU16String());
+    const std::u16string time = GetIni(u"Data", u"Time", settingsFile.toStdU16String());
+    const BackupTimerSettings settings = backupTimerSettings(check, time);
+    timer.setEnabled(settings.enabled);
+    if (settings.interval) timer.setInterval(*settings.interval);
 }
 
-void runBackupTick(Form1& form) {
-    ArmBackupTimer(form);
-    const std::filesystem::path backup =
-        std::filesystem::path(form.currentDirectory().toStdU16String()) / u"BackUp.txt";
-    // fileBytes() is encoded again only after an edit, so an unchanged document costs just the write.
-    replaceFileSafely(backup, form.txtDisplayBox->fileBytes());
+void runBackupTick(BackupTimer& timer, const QString& settingsFile, const std::filesystem::path& backupFile,
+                   const DocumentBox& box, BackupWriter& writer) {
+    ArmBackupTimer(timer, settingsFile);
+    writer.write(backupFile, box.fileSnapshot());
 }

@@ -1,5 +1,7 @@
 #include "settings/backup_timer.h"
 
+#include "settings/backup_rule.h"
+
 BackupTimer::BackupTimer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &BackupTimer::Timer);
     apply();
@@ -19,7 +21,7 @@ int BackupTimer::interval() const {
 }
 
 bool BackupTimer::setInterval(long long milliseconds) {
-    if (milliseconds < 0 || milliseconds > 65535) return false;
+    if (!isTimerInterval(milliseconds)) return false;
     interval_ = static_cast<int>(milliseconds);
     apply();
     return true;

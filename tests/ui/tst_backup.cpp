@@ -98,65 +98,18 @@ class tst_Backup : public QObject {
         QVERIFY(ticks.wait(5000));
     }
 
-    void armingFromTheSettingsFile_data() {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<bool>("enabled");
-        QTest::addColumn<int>("interval");
-        // Before arming, the timer stands at the opposite of what is expected, at 1234 ms.
-        QTest::newRow("no file") << QByteArray() << true << 1234;
-        QTest::newRow("no Check") << QByteArray("[Data]\r\nTime=5000\r\n") << true << 5000;
-        QTest::newRow("Check 1") << QByteArray("[Data]\r\nCheck=1\r\nTime=5000\r\n") << true << 5000;
-        QTest::newRow("Check 1.0") << QByteArray("[Data]\r\nCheck=1.0\r\n") << true << 1234;
-        QTest::newRow("Check 01") << QByteArray("[Data]\r\nCheck=01\r\n") << true << 1234;
-        QTest::newRow("Check 1e0") << QByteArray("[Data]\r\nCheck=1e0\r\n") << true << 1234;
-        QTest::newRow("Check blank 1") << QByteArray("[Data]\r\nCheck= 1\r\n") << true << 1234;
-        QTest::newRow("Check yes") << QByteArray("[Data]\r\nCheck=yes\r\n") << true << 1234;
-        QTest::newRow("Check empty") << QByteArray("[Data]\r\nCheck=\r\n") << true << 1234;
-        QTest::newRow("Check 0") << QByteArray("[Data]\r\nCheck=0\r\nTime=5000\r\n") << false << 5000;
-        QTest::newRow("Check 2") << QByteArray("[Data]\r\nCheck=2\r\n") << false << 1234;
-        QTest::newRow("Check -1") << QByteArray("[Data]\r\nCheck=-1\r\n") << false << 1234;
-        QTest::newRow("Check 1.4") << QByteArray("[Data]\r\nCheck=1.4\r\n") << false << 1234;
-        QTest::newRow("Time empty") << QByteArray("[Data]\r\nCheck=1\r\nTime=\r\n") << true << 1234;
-        QTest::newRow("Time word") << QByteArray("[Data]\r\nCheck=1\r\nTime=abc\r\n") << true << 1234;
-        QTest::newRow("Time beyond 32 bits")
-            << QByteArray("[Data]\r\nCheck=1\r\nTime=2147483648\r\n") << true << 1234;
-        QTest::newRow("Time 100000") << QByteArray("[Data]\r\nCheck=1\r\nTime=100000\r\n") << true << 1234;
-        QTest::newRow("Time -1") << QByteArray("[Data]\r\nCheck=1\r\nTime=-1\r\n") << true << 1234;
-        QTest::newRow("Time 65535") << QByteArray("[Data]\r\nCheck=1\r\nTime=65535\r\n") << true << 65535;
-        QTest::newRow("Time 2500.5") << QByteArray("[Data]\r\nCheck=1\r\nTime=2500.5\r\n") << true << 2500;
-        QTest::newRow("Time 3.5") << QByteArray("[Data]\r\nCheck=1\r\nTime=3.5\r\n") << true << 4;
-        QTest::newRow("Time 0") << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << true << 0;
-        QTest::newRow("hand-edited") << QByteArray(
-                                            "\xEF\xBB\xBF; mine\n[ data ]\ncheck = \"1\"\ntime=\t5000\n")
-                                     << true << 5000;
-        QByteArray binary;
-        for (int i = 0; i < 4096; ++i)
-            binary += char(i * 7919 % 251);
-        QTest::newRow("binary") << binary << true << 1234;
-        QByteArray tooBig = "[Data]\r\nCheck=0\r\nTime=5000\r\n";
-        tooBig.append(100 * 1024 * 1024, 'x');
-        QTest::newRow("100 MB") << tooBig << true << 1234;
-    }
-    void armingFromTheSettingsFile() {
-        QFETCH(QByteArray, settings);
-        QFETCH(bool, enabled);
-        QFETCH(int, interval);
+    // The table of what the settings do is the core's; this shows the window's timer follows it.
+    void armingSetsTheWindowsTimerFromTheSettingsFile() {
         Form1& w = makeWindow();
-        if (!settings.isEmpty()) writeSettings(settings);
-        w.Timer1->setEnabled(!enabled);
-        w.Timer1->setInterval(1234);
-        ArmBackupTimer(w);
-        QCOMPARE(w.Timer1->isEnabled(), enabled);
-        QCOMPARE(w.Timer1->interval(), interval);
-    }
-
-    void settingsThatAreAFolderReadAsMissing() {
-        Form1& w = makeWindow();
-        QVERIFY(QDir(dir_->path()).mkdir(u"option.ini"_s));
-        w.Timer1->setEnabled(false);
-        ArmBackupTimer(w);
+        writeSettings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
+        w.load();
+        QVERIFY(!w.Timer1->isEnabled());
+        QCOMPARE(w.Timer1->interval(), 5000);
+        // Out of the timer's range: refused, the interval stays.
+        writeSettings("[Data]\r\nCheck=1\r\nTime=100000\r\n");
+        ArmBackupTimer(*w.Timer1, w.settingsFilePath());
         QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 1000);
+        QCOMPARE(w.Timer1->interval(), 5000);
     }
 
     void firstRunLoadLeavesTheLayoutState() {

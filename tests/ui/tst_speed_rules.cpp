@@ -1,11 +1,10 @@
 // What the editor's short cuts must not change: a search that skips building the document text
 // finds what a search of that text finds, and a backup tick that reuses the last encoded bytes
-// still writes the text as it is at that tick.
+// still writes the text as it is at that tick, though a thread of its own writes it.
 
 #include "app/form1.h"
 #include "dialogs/find_text.h"
 #include "document/text_box.h"
-#include "settings/backup.h"
 #include "settings/backup_timer.h"
 #include "ui_helpers.h"
 
@@ -103,28 +102,28 @@ class tst_SpeedRules : public QObject {
         box.setDocumentText(u"あ\r\nb");
         box.show();
 
-        runBackupTick(w);
-        QCOMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        emit w.Timer1->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
 
         // Unchanged: the file is written again all the same, with the same text.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
-        runBackupTick(w);
-        QCOMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        emit w.Timer1->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
 
         box.setSelStart(4);
         QTest::keyClicks(&box, u"c"_s);
-        runBackupTick(w);
-        QCOMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
+        emit w.Timer1->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
 
         // Undo is an edit too: the next tick writes the earlier text again.
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
-        runBackupTick(w);
-        QCOMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
+        emit w.Timer1->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
 
         // A new document with the same length is still a new text.
         box.setDocumentText(u"い\r\nb");
-        runBackupTick(w);
-        QCOMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
+        emit w.Timer1->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 0);
     }

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a line of the document ends. The text box keeps each kind apart; the file form writes each as
+// itself.
+enum class LineBreak : std::uint8_t { CrLf, Lf, Cr };
+
+// The one list of break texts.
+std::u16string_view breakText(LineBreak kind);
+
+// The characters that end a paragraph of the text box when inserted: CR and LF in their three
+// forms, and the separators the text document itself breaks at, which become CR LF.
+inline bool isBreakCharacter(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+struct BreakAt {
+    LineBreak kind;
+    std::size_t units;
+};
+// The break that text[i] starts, and how many units it takes (text[i] is a break character).
+inline BreakAt breakAt(std::u16string_view text, std::size_t i) {
+    switch (text[i]) {
+    case u'\r':
+        return i + 1 < text.size() && text[i + 1] == u'\n' ? BreakAt{LineBreak::CrLf, 2}
+                                                           : BreakAt{LineBreak::Cr, 1};
+    case u'\n':
+        return {LineBreak::Lf, 1};
+    default:
+        return {LineBreak::CrLf, 1};
+    }
+}
+
+// Calls line(text) for the text up to each break and then atBreak(kind) for that break, in order,
+// ending with line() for the text after the last break.
+template <class Line, class AtBreak>
+void forEachLine(std::u16string_view text, Line&& line, AtBreak&& atBreak) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isBreakCharacter(text[i])) continue;
+        line(text.substr(from, i - from));
+        const BreakAt found = breakAt(text, i);
+        atBreak(found.kind);
+        i += found.units - 1;
+        from = i + 1;
+    }
+    line(text.substr(from));
+}
+
+// The encoded form of a document at one moment: shared pieces that nobody changes any more, so a
+// snapshot may go to another thread while the document is edited on.
+class EncodedSnapshot {
+  public:
+    struct Piece {
+        std::string bytes;
+        // Where each block of the piece ends in bytes, its break included.
+        std::vector<std::uint32_t> ends;
+    };
+
+    EncodedSnapshot() = default;
+    EncodedSnapshot(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size)
+        : pieces_(std::move(pieces)), size_(size) {}
+
+    // The document file form: every piece in order, then one CR LF.
+    std::string fileBytes() const;
+    std::size_t fileSize() const { return size_ + 2; }
+
+  private:
+    std::vector<std::shared_ptr<const Piece>> pieces_;
+    std::size_t size_ = 0;
+};
+
+// The code page 932 form of a document held as blocks (its lines), kept up to date block by block:
+// replacing some blocks encodes just the new ones and copies the piece they sit in, whatever the
+// size of the document. A block's bytes are its text and the break after it; the last block has none.
+class EncodedText {
+  public:
+    EncodedText();
+
+    // The encoded text of one block, as replace() takes it.
+    static void appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter);
+
+    // Replaces removed blocks from first by added ones; addBlock(out, i) appends the bytes of the
+    // i-th new block (appendBlock). False, and nothing changed, when the blocks are not there.
+    template <class AddBlock>
+    bool replace(std::size_t first, std::size_t removed, std::size_t added, AddBlock&& addBlock) {
+        if (first > blocks_ || removed > blocks_ - first) return false;
+        std::string encoded;
+        std::vector<std::uint32_t> ends;
+        ends.reserve(added);
+        for (std::size_t i = 0; i < added; ++i) {
+            addBlock(encoded, i);
+            ends.push_back(static_cast<std::uint32_t>(encoded.size()));
+        }
+        splice(first, removed, std::move(encoded), std::move(ends));
+        return true;
+    }
+    // The whole document afresh from its text.
+    void assign(std::u16string_view text);
+
+    std::size_t blockCount() const { return blocks_; }
+    EncodedSnapshot snapshot() const { return {pieces_, size_}; }
+
+  private:
+    using Piece = EncodedSnapshot::Piece;
+    void splice(std::size_t first, std::size_t removed, std::string encoded, std::vector<std::uint32_t> ends);
+
+    std::vector<std::shared_ptr<const Piece>> pieces_;
+    // The number of the first block of each piece.
+    std::vector<std::size_t> firstBlocks_;
+    std::size_t blocks_ = 0;
+    std::size_t size_ = 0;
+};

@@ -1,0 +1,124 @@
+// The encoded form kept block by block: after any replacement of blocks it holds exactly the bytes
+// that converting the whole text at once gives.
+
+#include "document/document_file.h"
+#include "document/encoded_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The same document as lines with the break after each; the last line has none.
+struct Line {
+    std::u16string text;
+    LineBreak after = LineBreak::CrLf;
+};
+
+std::u16string joined(const std::vector<Line>& lines) {
+    std::u16string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i].text;
+        if (i + 1 < lines.size()) text += breakText(lines[i].after);
+    }
+    return text;
+}
+
+std::vector<Line> linesOf(std::u16string_view text) {
+    std::vector<Line> lines(1);
+    forEachLine(
+        text, [&](std::u16string_view line) { lines.back().text = line; },
+        [&](LineBreak kind) {
+            lines.back().after = kind;
+            lines.emplace_back();
+        });
+    return lines;
+}
+
+// Replaces lines in both forms.
+void replaceLines(EncodedText& encoded, std::vector<Line>& lines, std::size_t first, std::size_t removed,
+                  const std::vector<Line>& added) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                lines.begin() + static_cast<std::ptrdiff_t>(first + removed));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
+    const std::size_t count = added.size();
+    ASSERT_TRUE(encoded.replace(first, removed, count, [&](std::string& out, std::size_t i) {
+        const std::size_t number = first + i;
+        const bool last = number + 1 == lines.size();
+        EncodedText::appendBlock(out, lines[number].text, last ? nullptr : &lines[number].after);
+    }));
+}
+
+// Japanese, ASCII, half-width katakana, the JIS-side wave dash, a kept lone lead byte, a character
+// beyond the code page and a surrogate pair.
+const std::u16string_view samples[] = {u"",        u"abc",    u"あいう漢字", u"ｱｲｳ", u"\u301C",
+                                       u"x\uF781", u"\uF781", u"€",          u"😀",   u"\u2028tab\t"};
+
+TEST(EncodedText, AssignGivesTheFullConversion) {
+    const std::u16string_view texts[] = {
+        u"", u"\r\n", u"a\r\nb\nc\rd", u"\uF781\r\n\uF781\n\uF781", u"x\u2029y\uFDD0z\uFDD1", u"\r\r\n\n\n\r",
+    };
+    for (const std::u16string_view text : texts) {
+        EncodedText encoded;
+        encoded.assign(text);
+        EXPECT_EQ(encoded.snapshot().fileBytes(), documentFileBytes(joined(linesOf(text))));
+        EXPECT_EQ(encoded.blockCount(), linesOf(text).size());
+    }
+}
+
+TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
+    std::mt19937 random(15);
+    // Enough lines for many pieces, so replacements start, end and span piece boundaries.
+    std::u16string start;
+    for (int i = 0; i < 4000; ++i) {
+        start += samples[random() % std::size(samples)];
+        start += samples[random() % std::size(samples)];
+        start += i % 7 == 0 ? u"\n" : i % 11 == 0 ? u"\r" : u"\r\n";
+    }
+    EncodedText encoded;
+    encoded.assign(start);
+    std::vector<Line> lines = linesOf(start);
+    const EncodedSnapshot before = encoded.snapshot();
+    const std::string beforeBytes = before.fileBytes();
+
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t first = random() % (lines.size() + 1);
+        std::size_t removed =
+            std::min<std::size_t>(random() % 4 == 0 ? random() % 800 : random() % 3, lines.size() - first);
+        std::vector<Line> added(random() % 4 == 0 ? random() % 300 : random() % 3);
+        for (Line& line : added) {
+            line.text = samples[random() % std::size(samples)];
+            line.after = static_cast<LineBreak>(random() % 3);
+        }
+        // The document never runs out of blocks, as the text box never does.
+        if (lines.size() - removed + added.size() == 0) added.emplace_back();
+        // A change at the end takes in the block before it, whose break comes or goes with it, as
+        // the text box's changes do.
+        std::size_t from = first;
+        if (first + removed == lines.size() && first > 0) {
+            --from;
+            ++removed;
+            added.insert(added.begin(), lines[from]);
+        }
+        replaceLines(encoded, lines, from, removed, added);
+        ASSERT_EQ(encoded.blockCount(), lines.size()) << "step " << step;
+        if (step % 50 == 0 || step > 2980)
+            ASSERT_EQ(encoded.snapshot().fileBytes(), documentFileBytes(joined(lines))) << "step " << step;
+    }
+    // A snapshot stays as it was taken, whatever came after it.
+    EXPECT_EQ(before.fileBytes(), beforeBytes);
+    EXPECT_EQ(beforeBytes, documentFileBytes(start));
+}
+
+TEST(EncodedText, ReplacingBlocksThatAreNotThereChangesNothing) {
+    EncodedText encoded;
+    encoded.assign(u"a\r\nb");
+    EXPECT_FALSE(encoded.replace(1, 2, 0, [](std::string&, std::size_t) {}));
+    EXPECT_FALSE(encoded.replace(3, 0, 1, [](std::string&, std::size_t) {}));
+    EXPECT_EQ(encoded.snapshot().fileBytes(), "a\r\nb\r\n");
+}
+
+} // namespace
