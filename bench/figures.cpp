@@ -11,6 +11,7 @@
 #include "document/text_box.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
+#include "settings/backup_writer.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -105,15 +106,21 @@ void saveFigure(benchmark::State& state, int megabytes) {
         state.SkipWithError("the save wrote other bytes");
 }
 
-// One Timer event: both settings read, the timer set, the document written to BackUp.txt.
+// One Timer event: both settings read, the timer set, the document written to BackUp.txt, up to the
+// end of the write on the writer's thread.
 void tickFigure(benchmark::State& state, int megabytes, bool edited) {
     Session& session = Session::get();
     const Document& document = session.document(megabytes);
     Form1& form = session.window();
     session.showInWindow(megabytes);
     const std::filesystem::path backup = form.currentDirectory().toStdString() + "/BackUp.txt";
+    BackupWriter writer;
+    auto tick = [&] {
+        runBackupTick(*form.Timer1, form.settingsFilePath(), backup, *form.txtDisplayBox, writer);
+        return writer.waitUntilIdle(std::chrono::seconds(60));
+    };
     // The tick before the measured ones, which has seen the document as it now is.
-    runBackupTick(form);
+    tick();
     for (auto _ : state) {
         if (edited) {
             state.PauseTiming();
@@ -121,7 +128,10 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
             settle();
             state.ResumeTiming();
         }
-        runBackupTick(form);
+        if (!tick()) {
+            state.SkipWithError("the writer did not end");
+            break;
+        }
     }
     if (!form.Timer1->isEnabled() || form.Timer1->interval() != 0)
         state.SkipWithError("the tick did not read the settings");

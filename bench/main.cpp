@@ -89,6 +89,7 @@ int main(int argc, char* argv[]) {
     bench::Session::configure(options.documents, options.scratch);
     bench::registerFloors();
     bench::registerFigures();
+    bench::registerTypingFigures();
     bench::registerProbes(selfPath());
 
     benchmark::Initialize(&argc, argv);

@@ -25,6 +25,8 @@ inline benchmark::internal::Benchmark* repeated(benchmark::internal::Benchmark* 
 
 void registerFloors();
 void registerFigures();
+// The backup while someone types (typing.cpp).
+void registerTypingFigures();
 void registerProbes(const std::string& self);
 
 } // namespace bench

@@ -77,7 +77,7 @@ int TableReporter::printTable(std::ostream& out) const {
     };
     auto writeFloor = [&part](int m) { return std::vector<Part>{part("write", "write", m)}; };
     auto textFloor = [&part](int m) { return std::vector<Part>{part("toPlainText", "toPlainText", m)}; };
-    const std::vector<Row> rows{
+    std::vector<Row> rows{
         {"start-up to first paint", figure("startup", 0), {part("bare window", "startup", 0)}, 1.5, {}},
         {"start-up to first paint, against a window with one caption",
          figure("startup", 0),
@@ -96,6 +96,42 @@ int TableReporter::printTable(std::ostream& out) const {
         {"search, missing word, 50 MB", figure("search-missing", 50), textFloor(50), {}, 150.0},
         {"search, word at the end, 50 MB", figure("search-at-end", 50), textFloor(50), {}, 150.0},
     };
+    // The backup while someone types (typing.cpp). The tick's share is set against the write it no
+    // longer makes on the user-interface thread, the typed character against a bare text box, and the
+    // stalls against the same typing with the backup off.
+    const std::vector<Row> typingRows{
+        {"backup tick, user-interface thread's share after an edit, 1 MB",
+         figure("tick-share", 1),
+         writeFloor(1),
+         {},
+         {}},
+        {"backup tick, user-interface thread's share after an edit, 10 MB",
+         figure("tick-share", 10),
+         writeFloor(10),
+         {},
+         2.0},
+        {"backup tick, user-interface thread's share after an edit, 50 MB",
+         figure("tick-share", 50),
+         writeFloor(50),
+         {},
+         8.0},
+        {"one typed character, 50 MB",
+         figure("keystroke", 50),
+         {part("bare QPlainTextEdit", "keystroke", 50)},
+         1.5,
+         {}},
+        {"typing with the backup on, longest stall in a second, 10 MB",
+         figure("typing-stall", 10),
+         {part("backup off", "typing-stall", 10)},
+         {},
+         16.0},
+        {"typing with the backup on, longest stall in a second, 50 MB",
+         figure("typing-stall", 50),
+         {part("backup off", "typing-stall", 50)},
+         {},
+         25.0},
+    };
+    rows.insert(rows.end(), typingRows.begin(), typingRows.end());
 
     int missed = 0;
     bool incomplete = false;
