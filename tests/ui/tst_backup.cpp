@@ -1,5 +1,7 @@
 #include "app/form1.h"
+#include "document/document_file.h"
 #include "document/text_box.h"
+#include "document/write_turn.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
 #include "ui_helpers.h"
@@ -12,9 +14,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QTextCursor>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +48,24 @@ class tst_Backup : public QObject {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
     QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
+    std::filesystem::path backupPath() const { return dir_->filePath(u"BackUp.txt"_s).toStdU16String(); }
+    static QByteArray fileForm(const DocumentBox& box) {
+        return QByteArray::fromStdString(documentFileBytes(box.documentText()));
+    }
+    // The window with its backup on and no ticks but those a test emits.
+    Form1& makeTickedByHand() {
+        Form1& w = makeWindow();
+        writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
+        w.load();
+        w.txtDisplayBox->show();
+        return w;
+    }
+    static QStringList entriesOf(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    QString mounted_;
     // Lets the event loop run until a timer of the given interval has fired once: long enough for
     // any tick that was due to have come.
     static void letTimersRun(int milliseconds) {
@@ -47,6 +79,8 @@ class tst_Backup : public QObject {
   private slots:
     void cleanup() {
         window_.reset();
+        if (!mounted_.isEmpty()) umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
+        mounted_.clear();
         dir_.reset();
     }
 
@@ -142,7 +176,8 @@ class tst_Backup : public QObject {
         w.txtDisplayBox->setDocumentText(u"last");
         writeSettings("[Data]\r\nCheck=0\r\nTime=30\r\n");
         QTRY_VERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(backupBytes(), QByteArray("last\r\n"));
+        // No tick comes after it; its write lands from the writer's thread.
+        QTRY_COMPARE(backupBytes(), QByteArray("last\r\n"));
     }
 
     void unwritableBackupIsSkippedSilently_data() {
@@ -190,6 +225,146 @@ class tst_Backup : public QObject {
         }
         window_.reset();
         QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Whatever was edited, the file a tick writes is the whole text as it was at that tick.
+    void eachTickWritesTheTextAsItIsThen() {
+        Form1& w = makeTickedByHand();
+        DocumentBox& box = *w.txtDisplayBox;
+        std::u16string start;
+        for (int i = 0; i < 3000; ++i)
+            start += i % 5 ? u"一行の文\u301C\uF781\r\n" : u"LF line\n";
+        const auto tick = [&] { emit w.Timer1->Timer(); };
+        const std::vector<std::pair<const char*, std::function<void()>>> edits{
+            {"load", [&] { box.setDocumentText(start); }},
+            {"typing",
+             [&] {
+                 box.setSelStart(3);
+                 QTest::keyClicks(&box, u"abc"_s);
+             }},
+            {"paste over a selection",
+             [&] {
+                 QApplication::clipboard()->setText(u"x\ry\nz"_s);
+                 box.setSelStart(10);
+                 box.setSelLength(20000);
+                 box.paste();
+             }},
+            {"undo", [&] { box.undo(); }},
+            {"redo", [&] { box.redo(); }},
+            {"deleting across breaks",
+             [&] {
+                 box.setSelStart(5);
+                 box.setSelLength(300);
+                 QTest::keyClick(&box, Qt::Key_Delete);
+             }},
+            {"new document", [&] { box.setDocumentText({}); }},
+            {"typing a line",
+             [&] {
+                 QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_A, u"あ"_s, Qt::NoModifier);
+                 QTest::keyClick(&box, Qt::Key_Return);
+             }},
+        };
+        for (const auto& [name, edit] : edits) {
+            edit();
+            tick();
+            const QByteArray expected = fileForm(box);
+            QTRY_VERIFY2(backupBytes() == expected, name);
+        }
+    }
+
+    void ticksFasterThanTheWriterEndWithTheNewestText() {
+        Form1& w = makeTickedByHand();
+        {
+            // Holding the file's turn keeps the writer's first write waiting while ticks come.
+            const WriteTurn held(backupPath());
+            for (int i = 0; i < 20; ++i) {
+                w.txtDisplayBox->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
+                emit w.Timer1->Timer();
+            }
+            QCOMPARE(backupBytes(), QByteArray("<none>"));
+        }
+        QTRY_COMPARE(backupBytes(), QByteArray("text t\r\n"));
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    void aFailedWriteIsSilentAndTheNextTickWorks_data() {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("read-only BackUp.txt") << false;
+        QTest::newRow("full disk") << true;
+    }
+    void aFailedWriteIsSilentAndTheNextTickWorks() {
+        QFETCH(bool, fullDisk);
+        dir_ = std::make_unique<QTemporaryDir>();
+        const QString place = dir_->filePath(u"place"_s);
+        QVERIFY(QDir().mkpath(place));
+        if (fullDisk) {
+            if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+            if (mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+                QSKIP(qPrintable(u"this system refused to mount a tmpfs: "_s +
+                                 QString::fromLocal8Bit(strerror(errno))));
+            mounted_ = place;
+        }
+        const QString backup = place + u"/BackUp.txt"_s;
+        const QByteArray earlier(8 << 10, 'e');
+        QVERIFY(writeFileBytes(backup, earlier));
+        const QString filler = place + u"/filler"_s;
+        if (fullDisk) {
+            // Room for the earlier backup, not for a new one beside it.
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'f');
+            while (fill.write(block) == block.size() && fill.flush()) {
+            }
+            fill.close();
+            QVERIFY(fill.resize(std::max<qint64>(0, fill.size() - (16 << 10))));
+        } else {
+            QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0444), 0);
+        }
+
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, {{"/", ""}}});
+        Form1& w = *window_;
+        writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
+        std::u16string text;
+        for (int i = 0; i < 1000; ++i)
+            text += u"四十バイトほどの一行 forty bytes\r\n";
+        w.txtDisplayBox->setDocumentText(text);
+        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        w.load();
+        QTRY_VERIFY(ticks.count() >= 5);
+        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        QVERIFY(readFileBytes(backup) == earlier);
+
+        // Room again, or write permission: the ticks that follow write the backup.
+        if (fullDisk)
+            QVERIFY(QFile::remove(filler));
+        else
+            QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+        QTRY_VERIFY(readFileBytes(backup) == fileForm(*w.txtDisplayBox));
+        window_.reset();
+        QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
+    }
+
+    // The end of the window waits for the write in flight, so the file is the earlier one or the new
+    // one, whole, and no temporary file stays.
+    void exitDuringAWriteLeavesTheOldOrTheNewFileWhole() {
+        std::u16string big;
+        for (int i = 0; i < 400'000; ++i)
+            big += u"終了の間も書く line being written\r\n";
+        const QByteArray bigForm = QByteArray::fromStdString(documentFileBytes(big));
+        for (const int waitMs : {0, 2, 10, 40}) {
+            Form1& w = makeTickedByHand();
+            const QByteArray earlier = "earlier\r\n";
+            QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
+            w.txtDisplayBox->setDocumentText(big);
+            emit w.Timer1->Timer();
+            QTest::qSleep(waitMs);
+            window_.reset();
+            const QByteArray now = backupBytes();
+            QVERIFY2(now == earlier || now == bigForm, qPrintable(u"after %1 ms"_s.arg(waitMs)));
+            QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+        }
     }
 };
 

@@ -205,6 +205,9 @@ class tst_Faults : public QObject {
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
+        // The backup is written on a thread of its own; the window's end waits for it, so no write
+        // is half done while the folder is looked at.
+        window_.reset();
         QVERIFY(readFileBytes(disk + u"/BackUp.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
     }
@@ -444,6 +447,8 @@ class tst_Faults : public QObject {
         QVERIFY(!seen_.shown);
         QVERIFY(!w.settingsDialog());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        // No backup is half written while the folder is looked at: the window's end waits for it.
+        window_.reset();
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
         if (kind == u"folder") {
             QVERIFY(QFileInfo(ini).isDir());

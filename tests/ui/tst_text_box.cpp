@@ -8,6 +8,10 @@
 #include <QClipboard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,30 @@ QString asWidgetText(const QString& document) {
         }
     }
     return text;
+}
+
+// A long document of every kind of break and of characters that take one or two bytes or none
+// of the code page, so edits fall in many pieces of the encoded form.
+std::u16string longDocument() {
+    const char16_t* const lines[] = {u"一行目の文書", u"ascii line", u"ｶﾀｶﾅ",   u"\u301C波\u2212",
+                                     u"x\uF781",      u"",           u"€ and 😀"};
+    const char16_t* const breaks[] = {u"\r\n", u"\n", u"\r", u"\r\n"};
+    std::u16string text;
+    for (int i = 0; i < 6000; ++i) {
+        text += lines[i % 7];
+        text += breaks[i % 4 == 3 && i % 3 == 0 ? 1 : i % 4];
+    }
+    return text;
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(DocumentBox&)> run;
+};
+
+void select(DocumentBox& box, qsizetype start, qsizetype length) {
+    box.setSelStart(start);
+    box.setSelLength(length);
 }
 
 int breaksIn(const QString& document) {
@@ -131,6 +159,102 @@ class tst_TextBox : public QObject {
         box.paste();
         QCOMPARE(box.documentText(), u"p\rq\ntwo\r\nthreeone\ntwo\r\n");
         QCOMPARE(box.fileBytes(), documentFileBytes(box.documentText()));
+    }
+
+    // The encoded form follows every change the box reports, so after any edit it is what
+    // converting the whole text gives: kept invalid bytes, the JIS-side forms, each break as itself.
+    void encodedFormFollowsEveryEdit_data() {
+        QTest::addColumn<bool>("longText");
+        QTest::newRow("short document") << false;
+        QTest::newRow("document of many pieces") << true;
+    }
+    void encodedFormFollowsEveryEdit() {
+        QFETCH(bool, longText);
+        DocumentBox box;
+        box.show();
+        const std::u16string start = longText ? longDocument() : u"ab\ncd\r\n\u301Cef\rgh\uF781\r\n";
+        const qsizetype middle = static_cast<qsizetype>(start.size() / 2);
+        const std::vector<Edit> edits{
+            {"load", [&](DocumentBox& b) { b.setDocumentText(start); }},
+            {"typing",
+             [](DocumentBox& b) {
+                 b.setSelStart(1);
+                 QTest::keyClicks(&b, u"xyz"_s);
+             }},
+            {"typing in the middle",
+             [&](DocumentBox& b) {
+                 b.setSelStart(middle);
+                 QTest::sendKeyEvent(QTest::Click, &b, Qt::Key_A, u"あ"_s, Qt::NoModifier);
+             }},
+            {"Enter",
+             [&](DocumentBox& b) {
+                 b.setSelStart(middle);
+                 QTest::keyClick(&b, Qt::Key_Return);
+             }},
+            {"typing a kept lead byte before a break",
+             [](DocumentBox& b) {
+                 b.setSelStart(2);
+                 b.insertPlainText(u"\uF781"_s);
+             }},
+            {"paste over a selection across breaks",
+             [&](DocumentBox& b) {
+                 QApplication::clipboard()->setText(u"p\rq\nr\r\ns\u2029t"_s);
+                 select(b, 3, middle);
+                 b.paste();
+             }},
+            {"undo", [](DocumentBox& b) { b.undo(); }},
+            {"undo again", [](DocumentBox& b) { b.undo(); }},
+            {"redo", [](DocumentBox& b) { b.redo(); }},
+            {"deleting across breaks",
+             [&](DocumentBox& b) {
+                 select(b, 4, middle / 2 + 3);
+                 QTest::keyClick(&b, Qt::Key_Delete);
+             }},
+            {"Backspace joins two lines",
+             [](DocumentBox& b) {
+                 QTextCursor cursor(b.document()->findBlockByNumber(b.blockCount() / 2));
+                 b.setTextCursor(cursor);
+                 QTest::keyClick(&b, Qt::Key_Backspace);
+             }},
+            {"undo the join", [](DocumentBox& b) { b.undo(); }},
+            {"deleting to the end",
+             [&](DocumentBox& b) {
+                 select(b, 5, 1 << 30);
+                 b.textCursor().removeSelectedText();
+             }},
+            {"undo all",
+             [](DocumentBox& b) {
+                 while (b.document()->isUndoAvailable())
+                     b.undo();
+             }},
+            {"redo all",
+             [](DocumentBox& b) {
+                 while (b.document()->isRedoAvailable())
+                     b.redo();
+             }},
+            {"select all and type",
+             [](DocumentBox& b) {
+                 b.selectAll();
+                 QTest::keyClicks(&b, u"new"_s);
+             }},
+            {"new document", [](DocumentBox& b) { b.setDocumentText({}); }},
+            {"typing into the empty document",
+             [](DocumentBox& b) {
+                 QTest::keyClicks(&b, u"a"_s);
+                 QTest::keyClick(&b, Qt::Key_Return);
+             }},
+            {"load again", [&](DocumentBox& b) { b.setDocumentText(start); }},
+            {"append at the end",
+             [](DocumentBox& b) {
+                 b.moveCursor(QTextCursor::End);
+                 QApplication::clipboard()->setText(u"\nend\r"_s);
+                 b.paste();
+             }},
+        };
+        for (const Edit& edit : edits) {
+            edit.run(box);
+            QVERIFY2(box.fileBytes() == documentFileBytes(box.documentText()), edit.name);
+        }
     }
 
     void noWrapAndBothScrollBars() {

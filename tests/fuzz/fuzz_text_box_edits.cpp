@@ -1,0 +1,107 @@
+// Random edit sequences on the text box: after every edit its encoded form is exactly the full
+// conversion of its text, whatever was typed, pasted, deleted, undone or redone.
+#include "document/document_file.h"
+#include "document/text_box.h"
+#include "fuzz_check.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Pieces of text the edits are made of: every kind of break, characters of one and two bytes, the
+// JIS-side forms, a kept lone lead byte and characters the code page cannot hold.
+const char16_t* const words[] = {u"a", u"あ",     u"\r\n",   u"\n",          u"\r", u"\u2029",
+                                 u"ｱ", u"\u301C", u"\uF781", u"\uF7FF",      u"😀",  u"\uD800",
+                                 u"€", u"\t",     u"\u2028", u"漢字テキスト"};
+
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+    bool empty() const { return p_ == end_; }
+    unsigned next() { return p_ < end_ ? *p_++ : 0; }
+    QString text() {
+        QString out;
+        for (unsigned n = next() % 6; n > 0; --n)
+            out += QString::fromUtf16(words[next() % std::size(words)]);
+        return out;
+    }
+
+  private:
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+};
+
+void key(DocumentBox& box, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+         const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QCoreApplication::sendEvent(&box, &press);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input in(data, size);
+    static auto box = std::make_unique<DocumentBox>();
+    std::u16string start;
+    for (unsigned n = in.next() % 40; n > 0; --n)
+        start += in.text().toStdU16String();
+    box->setDocumentText(start);
+    for (int step = 0; step < 64 && !in.empty(); ++step) {
+        const int length = box->document()->characterCount() - 1;
+        QTextCursor cursor(box->document());
+        cursor.setPosition(static_cast<int>(in.next() * 257u % static_cast<unsigned>(length + 1)));
+        cursor.setPosition(static_cast<int>(in.next() * 263u % static_cast<unsigned>(length + 1)),
+                           in.next() % 2 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        box->setTextCursor(cursor);
+        switch (in.next() % 10) {
+        case 0:
+            key(*box, Qt::Key_A, Qt::NoModifier, in.text());
+            break;
+        case 1:
+            key(*box, Qt::Key_Return);
+            break;
+        case 2:
+            key(*box, Qt::Key_Backspace);
+            break;
+        case 3:
+            key(*box, Qt::Key_Delete);
+            break;
+        case 4:
+            QApplication::clipboard()->setText(in.text());
+            box->paste();
+            break;
+        case 5:
+            box->undo();
+            break;
+        case 6:
+            box->redo();
+            break;
+        case 7:
+            cursor.insertText(in.text());
+            break;
+        case 8:
+            box->cut();
+            break;
+        default:
+            if (in.next() % 8 == 0) box->setDocumentText(in.text().toStdU16String());
+            break;
+        }
+        FUZZ_CHECK(box->fileBytes() == documentFileBytes(box->documentText()));
+    }
+    return 0;
+}
