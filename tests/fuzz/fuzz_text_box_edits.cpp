@@ -12,15 +12,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
 
+// Half of a pair, which no literal may spell.
+constexpr char16_t loneSurrogate[] = {0xD800, 0};
+
 // Pieces of text the edits are made of: every kind of break, characters of one and two bytes, the
 // JIS-side forms, a kept lone lead byte and characters the code page cannot hold.
 const char16_t* const words[] = {u"a", u"あ",     u"\r\n",   u"\n",          u"\r", u"\u2029",
-                                 u"ｱ", u"\u301C", u"\uF781", u"\uF7FF",      u"😀",  u"\uD800",
+                                 u"ｱ", u"\u301C", u"\uF781", u"\uF7FF",      u"😀",  loneSurrogate,
                                  u"€", u"\t",     u"\u2028", u"漢字テキスト"};
 
 class Input {
@@ -48,15 +50,23 @@ void key(DocumentBox& box, int code, Qt::KeyboardModifiers modifiers = Qt::NoMod
 
 } // namespace
 
+// The toolkit and the font configuration keep caches until the process ends; those are theirs.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\nleak:libqoffscreen.so\n"
+           "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libglib-2.0.so\nleak:libharfbuzz.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the fuzzer ends the process from its own exit handlers, where the toolkit can
+    // no longer be torn down in order.
+    new QApplication(*argc, *argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
-    static auto box = std::make_unique<DocumentBox>();
+    static DocumentBox* const box = new DocumentBox;
     std::u16string start;
     for (unsigned n = in.next() % 40; n > 0; --n)
         start += in.text().toStdU16String();
