@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -114,7 +115,17 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     filling_ = true;
     struct Filled {
         DocumentBox& box;
-        ~Filled() { box.filling_ = false; }
+        bool encoded = false;
+        ~Filled() {
+            box.filling_ = false;
+            if (encoded) return;
+            // A fill that failed part of the way leaves what it did insert; that is encoded then.
+            try {
+                box.encodeAll();
+            } catch (const std::bad_alloc&) {
+                // No memory even for that: the encoded form stays as the fill left it.
+            }
+        }
     } filled{*this};
     setPlainText(QString());
     mayHoldSpecialBreaks_ = false;
@@ -124,6 +135,7 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
     encoded_.assign(text);
+    filled.encoded = true;
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
