@@ -52,7 +52,11 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
         edit->setPlainText(session.document(megabytes).qtext);
     } else {
         session.showInWindow(megabytes);
-        edit = session.window().txtDisplayBox;
+        DocumentBox& box = *session.window().txtDisplayBox;
+        // Asked for its file form once, as the first backup tick does: from then on every edit
+        // keeps it up to date, and that is the bookkeeping measured.
+        box.fileSnapshot();
+        edit = &box;
     }
     settle();
     for (auto _ : state) {
@@ -78,6 +82,9 @@ void tickShareFigure(benchmark::State& state, int megabytes) {
     BackupWriter writer;
     DocumentBox& box = *form.txtDisplayBox;
     const std::filesystem::path backup = backupOf(form);
+    // The tick before the measured ones, after which the box keeps its file form.
+    runBackupTick(*form.Timer1, form.settingsFilePath(), backup, box, writer);
+    writer.waitUntilIdle(60s);
     for (auto _ : state) {
         QTextCursor cursor = middleOf(box);
         cursor.insertText(u"x"_s);
@@ -104,6 +111,8 @@ void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
     box.setSelStart(0);
     BackupWriter writer;
     const std::filesystem::path backup = backupOf(form);
+    // As after the editor's first tick: the box keeps its file form.
+    box.fileSnapshot();
     constexpr int runMs = 6000;
     for (auto _ : state) {
         std::vector<double> worstOfSecond(runMs / 1000 + 1, 0.0);

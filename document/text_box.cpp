@@ -54,7 +54,7 @@ void DocumentBox::contentsChanged(int position, int added) {
     specialBreaksValid_ = false;
     // Format indexes are only stable while the document is not cleared.
     formatKinds_.clear();
-    if (!filling_) encodeChange(position, added);
+    if (encodedKept_ && !filling_) encodeChange(position, added);
 }
 
 void DocumentBox::encodeChange(int position, int added) {
@@ -111,14 +111,14 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
     doc->setUndoRedoEnabled(false);
-    // The whole text is encoded at once at the end, in one pass over the text itself.
+    // A kept encoded form is made at the end, in one pass over the text itself.
     filling_ = true;
     struct Filled {
         DocumentBox& box;
         bool encoded = false;
         ~Filled() {
             box.filling_ = false;
-            if (encoded) return;
+            if (encoded || !box.encodedKept_) return;
             // A fill that failed part of the way leaves what it did insert; that is encoded then.
             try {
                 box.encodeAll();
@@ -134,8 +134,16 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
-    encoded_.assign(text);
+    if (encodedKept_) encoded_.assign(text);
     filled.encoded = true;
+}
+
+EncodedSnapshot DocumentBox::fileSnapshot() {
+    if (!encodedKept_) {
+        encodeAll();
+        encodedKept_ = true;
+    }
+    return encoded_.snapshot();
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {

@@ -20,8 +20,8 @@ class QTextBlock;
 // separator itself: it moves, disappears and comes back with that one character, through merges,
 // splits, undo and redo alike.
 //
-// The box keeps the document file form of its text up to date as it is edited: each change
-// re-encodes the blocks it touched, so handing out the file form costs no conversion.
+// Once asked for it, the box keeps the document file form of its text up to date as it is edited:
+// each change re-encodes the blocks it touched, so handing out the file form costs no conversion.
 class DocumentBox : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -35,10 +35,11 @@ class DocumentBox : public QPlainTextEdit {
     std::size_t findFirst(std::u16string_view needle) const;
 
     // The document file form of the current text.
-    std::string fileBytes() const { return encoded_.snapshot().fileBytes(); }
+    std::string fileBytes() { return fileSnapshot().fileBytes(); }
     // The same as pieces that stay as they are while the box is edited on: cheap to take, and safe
-    // to hand to another thread.
-    EncodedSnapshot fileSnapshot() const { return encoded_.snapshot(); }
+    // to hand to another thread. The first call encodes the whole text; from then on the box keeps
+    // the encoded form up to date, so a box whose file form nobody asks for holds no encoded copy.
+    EncodedSnapshot fileSnapshot();
 
     qsizetype selStart() const;
     qsizetype selLength() const;
@@ -81,6 +82,7 @@ class DocumentBox : public QPlainTextEdit {
     qsizetype documentLength() const;
 
     EncodedText encoded_;
+    bool encodedKept_ = false;
     // True while setDocumentText fills the box, which encodes the whole text at its end.
     bool filling_ = false;
     // False only while no break other than CR LF can be in the document or its undo history.

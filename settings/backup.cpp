@@ -18,7 +18,7 @@ void ArmBackupTimer(BackupTimer& timer, const QString& settingsFile) {
 }
 
 void runBackupTick(BackupTimer& timer, const QString& settingsFile, const std::filesystem::path& backupFile,
-                   const DocumentBox& box, BackupWriter& writer) {
+                   DocumentBox& box, BackupWriter& writer) {
     ArmBackupTimer(timer, settingsFile);
     writer.write(backupFile, box.fileSnapshot());
 }

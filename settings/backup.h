@@ -12,4 +12,4 @@ void ArmBackupTimer(BackupTimer& timer, const QString& settingsFile);
 // The Timer event: ArmBackupTimer, then the document as it is at this tick to backupFile. The
 // writer writes it; the tick itself only takes the document's pieces and hands them over.
 void runBackupTick(BackupTimer& timer, const QString& settingsFile, const std::filesystem::path& backupFile,
-                   const DocumentBox& box, BackupWriter& writer);
+                   DocumentBox& box, BackupWriter& writer);
