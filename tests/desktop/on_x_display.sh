@@ -5,7 +5,7 @@
 set -euo pipefail
 wm=$1
 shift
-needed=(Xvfb xwininfo)
+needed=(Xvfb xwininfo xprop)
 [ "$wm" = openbox ] && needed+=(openbox)
 for tool in "${needed[@]}"; do
     if ! command -v "$tool" >/dev/null; then

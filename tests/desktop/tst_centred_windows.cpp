@@ -1,6 +1,7 @@
 // Where the windows open as a person sees them: the frame that the window manager draws around each
 // window, read back from the X server, sits in the middle of the screen's available area, for the
-// main window at start-up and for each dialog at every opening. Runs on a display of its own
+// main window at start-up and for each dialog at every opening; and which title-bar buttons each
+// window asks for and what the window manager lets a person do with it. Runs on a display of its own
 // (on_x_display.sh), under a window manager with a title bar or under none.
 
 #include "app/application.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +54,30 @@ QRect frameOnDisplay(WId window) {
     const QString info = xwininfo({u"-id"_s, QString::number(id)});
     return {int(field(info, u"Absolute upper-left X"_s)), int(field(info, u"Absolute upper-left Y"_s)),
             int(field(info, u"Width"_s)), int(field(info, u"Height"_s))};
+}
+
+// What xprop prints for one property of a window, without the property's name and type.
+QString xprop(WId window, const QString& property) {
+    QProcess process;
+    process.start(u"xprop"_s, {u"-notype"_s, u"-id"_s, QString::number(window), property});
+    process.waitForFinished(5000);
+    const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return text.mid(text.indexOf(u'=') + 1).trimmed();
+}
+
+// The window's _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; empty where unset.
+QList<qlonglong> motifHints(WId window) {
+    QList<qlonglong> fields;
+    for (const QString& field : xprop(window, u"_MOTIF_WM_HINTS"_s).split(u',', Qt::SkipEmptyParts))
+        fields << field.trimmed().toLongLong(nullptr, 0);
+    return fields;
+}
+
+// "minimum" or "maximum" size from the window's WM_NORMAL_HINTS; invalid where unset.
+QSize sizeHint(WId window, const QString& bound) {
+    const QRegularExpression pattern(bound + u" size: (\\d+) by (\\d+)"_s);
+    const QRegularExpressionMatch match = pattern.match(xprop(window, u"WM_NORMAL_HINTS"_s));
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
 // How far the middle of a frame is from the middle of the area, in pixels along the farther axis.
@@ -168,6 +194,69 @@ class tst_CentredWindows : public QObject {
             QVERIFY2(offCentre(first, area()) <= 1,
                      qPrintable(u"opening %1 first showed the %2"_s.arg(opening).arg(describe(first))));
             dialog->close();
+        }
+    }
+
+    void titleBarButtons_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("Form1") << QString() << true;
+        QTest::newRow("option1") << u"option_mein"_s << false;
+        QTest::newRow("Form4") << u"Search_Search"_s << false;
+        QTest::newRow("Form3") << u"jouhou_b"_s << false;
+    }
+
+    // Every window has a fixed border and no maximise button, and only the main window a minimise
+    // button. A window asks for its buttons in its Motif hints and for its fixed border in its size
+    // hints; a window manager (openbox) names what it then lets a person do with the window.
+    void titleBarButtons() {
+        QFETCH(QString, command);
+        QFETCH(bool, minimise);
+        QWidget* window = window_.get();
+        if (!command.isEmpty()) {
+            window_->findChild<QAction*>(command)->trigger();
+            window = visibleWindow(QString::fromLatin1(QTest::currentDataTag()));
+            QVERIFY(window);
+        }
+        const auto closeDialog = qScopeGuard([&] {
+            if (window != window_.get()) window->close();
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const WId id = window->winId();
+
+        // The Motif bits: which fields are given; in both lists the first bit turns the list into
+        // "all but these".
+        constexpr qlonglong functionsGiven = 1, decorationsGiven = 2, allBut = 1;
+        constexpr qlonglong minimiseFunction = 8, maximiseFunction = 16, closeFunction = 32;
+        constexpr qlonglong titleDecoration = 8, minimiseDecoration = 32, maximiseDecoration = 64;
+        const QList<qlonglong> motif = motifHints(id);
+        QCOMPARE(motif.size(), 5);
+        QCOMPARE(motif[0] & (functionsGiven | decorationsGiven), functionsGiven | decorationsGiven);
+        QCOMPARE(motif[1] & (allBut | minimiseFunction | maximiseFunction | closeFunction),
+                 (minimise ? minimiseFunction : 0) | closeFunction);
+        QCOMPARE(motif[2] & (allBut | titleDecoration | minimiseDecoration | maximiseDecoration),
+                 titleDecoration | (minimise ? minimiseDecoration : 0));
+        QCOMPARE(sizeHint(id, u"minimum"_s), window->size());
+        QCOMPARE(sizeHint(id, u"maximum"_s), window->size());
+
+        if (framed_) {
+            // openbox keeps a minimise button on every ordinary window whatever the hints say, so a
+            // dialog's is not checked here; it takes the fixed border as no resizing and no maximising
+            // (and still draws a maximise button that does nothing beside a minimise button).
+            QStringList wanted{u"_NET_WM_ACTION_CLOSE"_s, u"_NET_WM_ACTION_MOVE"_s};
+            if (minimise) wanted << u"_NET_WM_ACTION_MINIMIZE"_s;
+            const QStringList refused{u"_NET_WM_ACTION_RESIZE"_s, u"_NET_WM_ACTION_MAXIMIZE_HORZ"_s,
+                                      u"_NET_WM_ACTION_MAXIMIZE_VERT"_s};
+            QString allowed;
+            const auto asWanted = [&] {
+                allowed = xprop(id, u"_NET_WM_ALLOWED_ACTIONS"_s);
+                const QStringList actions = allowed.split(u", "_s);
+                return std::all_of(wanted.begin(), wanted.end(),
+                                   [&](const QString& a) { return actions.contains(a); }) &&
+                       std::none_of(refused.begin(), refused.end(),
+                                    [&](const QString& a) { return actions.contains(a); });
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), 5000);
         }
     }
 };
