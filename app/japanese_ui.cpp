@@ -11,15 +11,21 @@ using namespace Qt::StringLiterals;
 bool installJapaneseTranslation() {
     static QTranslator* japanese = nullptr;
     if (japanese) return true;
+    // A portable copy carries the file in "translations" beside the executable; an installed Qt
+    // keeps it in its own folder.
+    const QString folders[] = {QCoreApplication::applicationDirPath() + u"/translations"_s,
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    for (const QString& folder : folders) {
+        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                             folder)) {
+            QCoreApplication::installTranslator(translator);
+            japanese = translator;
+            return true;
+        }
     }
-    QCoreApplication::installTranslator(translator);
-    japanese = translator;
-    return true;
+    delete translator;
+    return false;
 }
 
 void installJapaneseUiFont() {

@@ -11,6 +11,8 @@
 # folder counts only once its ".complete" file exists: that file is written last.
 # NUPEKA_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
+# All of it is read before it runs, so editing this file meanwhile cannot change a running build.
+{
 cd "$(dirname "$0")/.."
 root=$PWD
 cache=${NUPEKA_CACHE:-$HOME/.cache/nupeka}
@@ -26,10 +28,10 @@ step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 # --- Packages --------------------------------------------------------------------------------
 
 packages=(
-    cmake ninja-build xz-utils zip locales
+    cmake ninja-build xz-utils zip unzip locales
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 xvfb xauth openbox
+    wine wine64 xvfb xauth x11-utils openbox
 )
 
 install_missing() {
@@ -106,8 +108,13 @@ build_qt() {
     cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$work/configure.log" ||
         { tail -50 "$work/configure.log"; exit 1; }
-    cmake --build "$work/build" --parallel "$jobs"
+    echo "Compiling Qt (log: $work/build.log)"
+    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
+        { grep -B2 -A20 -m3 'FAILED' "$work/build.log"; exit 1; }
     cmake --install "$work/build" >/dev/null
+    # Qt's Japanese buttons (Yes, No, Cancel): the same file as the machine's Qt of this version.
+    mkdir -p "$qt_prefix/translations"
+    cp /usr/share/qt6/translations/qtbase_ja.qm "$qt_prefix/translations/"
     touch "$qt_prefix/.complete"
     rm -rf "$work"
 }
@@ -156,3 +163,137 @@ if [ $prepare_only = 1 ]; then
     printf '\n'
     exit 0
 fi
+
+# --- The editor and the suites ---------------------------------------------------------------
+
+step "Building the editor and the suites for Windows into $out/build"
+cmake -S . -B "$out/build" -G Ninja "${product_options[@]}" >/dev/null
+cmake --build "$out/build" --parallel "$jobs"
+
+# --- Wine ------------------------------------------------------------------------------------
+
+# Wine takes the ANSI code page from the Unix locale at every start: Japanese needs ja_JP.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    echo "Generating the ja_JP.UTF-8 locale"
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+mingw_runtime=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+runtime_dirs=()
+for dll in "${mingw_runtime[@]}"; do
+    runtime_dirs+=("$(dirname "$("$triple-g++-posix" -print-file-name="$dll")")")
+done
+wine_path="$(winpath "$qt_prefix/bin")"
+for d in $(printf '%s\n' "${runtime_dirs[@]}" | sort -u); do wine_path+=";$(winpath "$d")"; done
+
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEPATH=$wine_path
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no prompt for Mono or Gecko: nothing here needs them
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+# A virtual display with a window manager: without one Wine waits about 2 s each time a window closes.
+display_fd=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_fd" 2>/dev/null &
+xvfb_pid=$!
+openbox_pid=
+stop_display() {
+    wineserver -k 2>/dev/null || true
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+    rm -f "$display_fd"
+}
+trap stop_display EXIT
+for _ in $(seq 100); do [ -s "$display_fd" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$display_fd")
+openbox >/dev/null 2>&1 &
+openbox_pid=$!
+
+step "A fresh Wine prefix in $WINEPREFIX"
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+# Windows lists names with a leading dot like any other; Wine hides them unless told not to.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+wineserver -w
+
+# --- The suites under Wine -------------------------------------------------------------------
+
+step "The suites under Wine"
+failed=0
+ctest --test-dir "$out/build" --output-on-failure -j "$jobs" || failed=1
+log=$out/build/Testing/Temporary/LastTest.log
+reported=$(grep -hE '^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null | sort -u || true)
+if [ -n "$reported" ]; then
+    echo
+    echo "Reported under Wine, not failed (see the reason with each):"
+    grep -hE -A2 '^\[ RUN      \]|^SKIP   :' "$log" | grep -E 'Skipped|SKIP|Wine' | sed 's/^/  /' | sort -u
+fi
+
+# --- The portable zip ------------------------------------------------------------------------
+
+version=$(sed -nE 's/^project\(nupeka VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+name=nupeka-$version-windows-x64
+stage=$out/$name
+step "Packing $out/$name.zip"
+rm -rf "$stage" "$out/$name.zip"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations"
+cp "$out/build/nupeka.exe" "$stage/"
+cp "$qt_prefix"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp "$qt_prefix/plugins/imageformats/qico.dll" "$stage/imageformats/"
+cp "$qt_prefix/translations/qtbase_ja.qm" "$stage/translations/"
+for dll in "${mingw_runtime[@]}"; do cp "$("$triple-g++-posix" -print-file-name="$dll")" "$stage/"; done
+find "$stage" -name '*.dll' -exec "$triple-strip" --strip-unneeded {} +
+"$triple-strip" --strip-all "$stage/nupeka.exe"
+cat >"$stage/README-windows.txt" <<EOF_README
+ヌペカ $version (Windows x64)
+
+このフォルダを好きな場所に置き、nupeka.exe をダブルクリックすると起動します。
+インストールは不要です。設定は nupeka.exe と同じフォルダの "option.ini" に保存されます。
+文書はシステムのコードページの設定にかかわらず、コードページ 932（シフトJIS）で読み書きします。
+
+Put this folder anywhere and double-click nupeka.exe; nothing is installed. The settings are kept in
+"option.ini" beside nupeka.exe. Documents are read and written as code page 932 (Shift_JIS) whatever
+the system code page is.
+
+Contents: nupeka.exe; Qt 6 (Qt6Core, Qt6Gui, Qt6Widgets, platforms\qwindows.dll,
+styles\qwindowsvistastyle.dll, imageformats\qico.dll, translations\qtbase_ja.qm); the GCC runtime
+(libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll). Qt is under the LGPL version 3; the GCC
+runtime under the GPL with the GCC Runtime Library Exception.
+EOF_README
+sed -i 's/$/\r/' "$stage/README-windows.txt"
+
+# Every DLL a file of the folder imports is in the folder or one of Windows' own.
+missing_dlls=$(find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r pe; do
+    "$triple-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p'
+done | sort -fu | while read -r dll; do
+    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
+    [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll")" ] && continue
+    echo "$dll"
+done)
+if [ -n "$missing_dlls" ]; then
+    echo "The package lacks: $missing_dlls" >&2
+    failed=1
+fi
+(cd "$out" && zip -qr9 "$name.zip" "$name")
+
+# The zip as a user gets it: unpacked into a new folder, the editor starts and shows its window.
+step "Starting nupeka.exe from the unpacked zip"
+trial=$WINEPREFIX/drive_c/users/Public/ヌペカ
+rm -rf "$trial" && mkdir -p "$trial"
+unzip -q "$out/$name.zip" -d "$trial"
+(cd "$trial/$name" && WINEPATH= wine nupeka.exe >/dev/null 2>&1 &)
+shown=0
+for _ in $(seq 300); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"ヌペカ'; then shown=1; break; fi
+    sleep 0.1
+done
+wineserver -k 2>/dev/null || true
+if [ $shown = 1 ]; then echo "The main window opened."; else echo "nupeka.exe showed no window." >&2; failed=1; fi
+
+step "Done"
+ls -l "$out/$name.zip"
+[ $failed = 0 ] || { echo "Windows build: FAILED (see above)" >&2; exit 1; }
+echo "Windows build: all suites passed; $out/$name.zip"
+exit 0
+}
