@@ -29,7 +29,7 @@ step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
 packages=(
     cmake ninja-build xz-utils zip unzip locales
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest fonts-ipafont-gothic
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils openbox
 )
@@ -166,9 +166,15 @@ fi
 
 # --- The editor and the suites ---------------------------------------------------------------
 
+failed=0
 step "Building the editor and the suites for Windows into $out/build"
 cmake -S . -B "$out/build" -G Ninja "${product_options[@]}" >/dev/null
-cmake --build "$out/build" --parallel "$jobs"
+# Everything that compiles is built and run; a suite that does not shows as failed in the summary.
+if ! cmake --build "$out/build" --parallel "$jobs" -- -k 0; then
+    echo "Some targets did not compile (above); the suites' summary lists them as not run." >&2
+    failed=1
+fi
+[ -f "$out/build/nupeka.exe" ] || { echo "nupeka.exe was not built." >&2; exit 1; }
 
 # --- Wine ------------------------------------------------------------------------------------
 
@@ -182,7 +188,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 mingw_runtime=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 runtime_dirs=()
 for dll in "${mingw_runtime[@]}"; do
-    runtime_dirs+=("$(dirname "$("$triple-g++-posix" -print-file-name="$dll")")")
+    runtime_dirs+=("$(dirname "$(realpath "$("$triple-g++-posix" -print-file-name="$dll")")")")
 done
 wine_path="$(winpath "$qt_prefix/bin")"
 for d in $(printf '%s\n' "${runtime_dirs[@]}" | sort -u); do wine_path+=";$(winpath "$d")"; done
@@ -218,14 +224,14 @@ wineserver -w
 # --- The suites under Wine -------------------------------------------------------------------
 
 step "The suites under Wine"
-failed=0
 ctest --test-dir "$out/build" --output-on-failure -j "$jobs" || failed=1
+# What a suite reports instead of failing: a promise Wine does not keep, a test that cannot run here.
 log=$out/build/Testing/Temporary/LastTest.log
-reported=$(grep -hE '^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null | sort -u || true)
+reported=$(grep -haE '^\[ WINE     \]|^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null | sort -u || true)
 if [ -n "$reported" ]; then
     echo
-    echo "Reported under Wine, not failed (see the reason with each):"
-    grep -hE -A2 '^\[ RUN      \]|^SKIP   :' "$log" | grep -E 'Skipped|SKIP|Wine' | sed 's/^/  /' | sort -u
+    echo "Reported, not failed:"
+    printf '%s\n' "$reported" | sed 's/^/  /'
 fi
 
 # --- The portable zip ------------------------------------------------------------------------

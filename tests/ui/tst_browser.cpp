@@ -16,6 +16,10 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -82,8 +86,16 @@ class tst_Browser : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Form1> window_;
     QString work_;
+    // The root of the drive the test's folders are on, as the lists show it: / or C:\ .
+    const QString root_ = QDir::toNativeSeparators(QDir::rootPath());
+    const QChar separator_ = QDir::separator();
 
-    QString at(const QString& relative) const { return dir_->filePath(relative); }
+    // A path in the test's folder in the platform's form, as the lists hold it.
+    QString at(const QString& relative) const { return QDir::toNativeSeparators(dir_->filePath(relative)); }
+    // The parts of a folder's path below the root.
+    QStringList partsOf(const QString& folder) const {
+        return folder.mid(root_.size()).split(separator_, Qt::SkipEmptyParts);
+    }
     void write(const QString& relative, const QByteArray& bytes = "x") {
         QFile f(at(relative));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -103,6 +115,12 @@ class tst_Browser : public QObject {
               u"work/list.asx", u"work/sub/inner.txt", u"vol/vol.txt", u"vol/inner/deep.txt"})
             write(QString::fromUtf16(file));
         write(u"work/メモ.txt"_s, "first\r\nsecond");
+#ifdef _WIN32
+        // A leading dot hides nothing on Windows: the attribute does.
+        for (const char16_t* hidden : {u"work/.dotdir", u"work/.hidden.txt"})
+            QVERIFY(SetFileAttributesW(reinterpret_cast<const wchar_t*>(at(QString::fromUtf16(hidden)).utf16()),
+                                       FILE_ATTRIBUTE_HIDDEN));
+#endif
     }
 
     Form1& open(const QString& currentDirectory, std::vector<Volume> volumes) {
@@ -112,8 +130,8 @@ class tst_Browser : public QObject {
         [&] { QVERIFY(QTest::qWaitForWindowActive(window_.get())); }();
         return *window_;
     }
-    Form1& open() { return open(work_, {{"/", ""}}); }
-    std::string root(const QString& relative) const { return (at(relative) + u'/').toStdString(); }
+    Form1& open() { return open(work_, {{root_.toStdString(), ""}}); }
+    std::string root(const QString& relative) const { return (at(relative) + separator_).toStdString(); }
     void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
 
   private slots:
@@ -131,8 +149,8 @@ class tst_Browser : public QObject {
 
     void startsOnTheCurrentDirectory() {
         Form1& w = open();
-        QCOMPARE(w.Drive1->currentText(), u"/"_s);
-        QCOMPARE(w.Drive1->drive(), u"/"_s);
+        QCOMPARE(w.Drive1->currentText(), root_);
+        QCOMPARE(w.Drive1->drive(), root_);
         QCOMPARE(w.Dir1->path(), work_);
         QCOMPARE(w.File1->path(), work_);
         QCOMPARE(w.File1->pattern(), u"*.txt"_s);
@@ -141,15 +159,15 @@ class tst_Browser : public QObject {
         QCOMPARE(w.txtFileName->text(), u"【ファイル名】.txt"_s);
 
         // The ancestors from the root down, the current folder, then its subfolders one step deeper.
-        const QStringList parts = work_.split(u'/', Qt::SkipEmptyParts);
-        QStringList expected{u"/"_s};
+        const QStringList parts = partsOf(work_);
+        QStringList expected{root_};
         expected << parts << u"sub"_s << u"Zeta"_s;
         QCOMPARE(texts(*w.Dir1), expected);
         for (int i = 0; i < w.Dir1->count(); ++i)
             QCOMPARE(w.Dir1->item(i)->data(FolderList::DepthRole).toInt(),
                      std::min<int>(i, parts.size() + 1));
         QCOMPARE(w.Dir1->currentItem()->text(), u"work"_s);
-        QCOMPARE(w.Dir1->item(0)->data(FolderList::PathRole).toString(), u"/"_s);
+        QCOMPARE(w.Dir1->item(0)->data(FolderList::PathRole).toString(), root_);
         QCOMPARE(folderEntry(*w.Dir1, at(u"work/sub"_s))->data(FolderList::PathRole).toString(),
                  at(u"work/sub"_s));
     }
@@ -159,27 +177,27 @@ class tst_Browser : public QObject {
         QSignalSpy changed(w.Dir1, &FolderList::Change);
         QVERIFY(w.Dir1->setPath(at(u"work/sub/"_s)));
         QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
-        QVERIFY(w.Dir1->setPath(u"/"_s));
-        QCOMPARE(w.Dir1->path(), u"/"_s);
-        QCOMPARE(w.File1->path(), u"/"_s);
+        QVERIFY(w.Dir1->setPath(root_));
+        QCOMPARE(w.Dir1->path(), root_);
+        QCOMPARE(w.File1->path(), root_);
         QCOMPARE(changed.count(), 2);
 
         // A file or a missing folder in place of a folder: refused, nothing changes.
         for (const QString& unreadable : {at(u"work/b.txt"_s), at(u"missing"_s)}) {
             QVERIFY(!w.Dir1->setPath(unreadable));
-            QCOMPARE(w.Dir1->path(), u"/"_s);
+            QCOMPARE(w.Dir1->path(), root_);
         }
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(w.Dir1->item(0)->text(), u"/"_s);
+        QCOMPARE(w.Dir1->item(0)->text(), root_);
     }
 
     void walksFromTheRootByDoubleClickAndEnter() {
         Form1& w = open();
-        QVERIFY(w.Dir1->setPath(u"/"_s));
+        QVERIFY(w.Dir1->setPath(root_));
         QSignalSpy changed(w.Dir1, &FolderList::Change);
-        const QStringList parts = work_.split(u'/', Qt::SkipEmptyParts);
+        const QStringList parts = partsOf(work_);
         for (int i = 0; i < parts.size(); ++i) {
-            const QString path = u'/' + parts.mid(0, i + 1).join(u'/');
+            const QString path = root_ + parts.mid(0, i + 1).join(separator_);
             QListWidgetItem* next = folderEntry(*w.Dir1, path);
             QVERIFY2(next, qPrintable(path));
             if (i % 2 == 0) {
@@ -196,7 +214,7 @@ class tst_Browser : public QObject {
 
         // Up again through an ancestor entry.
         doubleClick(*w.Dir1, w.Dir1->item(0));
-        QCOMPARE(w.Dir1->path(), u"/"_s);
+        QCOMPARE(w.Dir1->path(), root_);
     }
 
     void selectingAFolderOnlyShowsTheHint() {
@@ -298,7 +316,7 @@ class tst_Browser : public QObject {
     }
 
     void choosingADriveMovesBothLists() {
-        Form1& w = open(work_, {{"/", ""}, {root(u"vol"_s), "データ"}});
+        Form1& w = open(work_, {{root_.toStdString(), ""}, {root(u"vol"_s), "データ"}});
         QCOMPARE(w.Drive1->itemText(1), at(u"vol/ [データ]"_s));
         QSignalSpy driveChanged(w.Drive1, &DriveList::Change);
         QTest::keyClick(w.Drive1, Qt::Key_Down);
@@ -316,17 +334,17 @@ class tst_Browser : public QObject {
 
     void theCurrentFolderOfADriveFollowsTheLongestRoot() {
         // The current directory lies on both roots as text; the longer one holds it.
-        Form1& w = open(at(u"vol/inner"_s), {{"/", ""}, {root(u"vol"_s), ""}});
+        Form1& w = open(at(u"vol/inner"_s), {{root_.toStdString(), ""}, {root(u"vol"_s), ""}});
         QCOMPARE(w.Drive1->currentIndex(), 1);
         QTest::keyClick(w.Drive1, Qt::Key_Up);
-        QCOMPARE(w.Dir1->path(), u"/"_s);
+        QCOMPARE(w.Dir1->path(), root_);
         QTest::keyClick(w.Drive1, Qt::Key_Down);
         QCOMPARE(w.Dir1->path(), at(u"vol/inner"_s));
         QCOMPARE(texts(*w.File1), QStringList{u"deep.txt"_s});
     }
 
     void aDriveThatCannotBeReadShowsTheMessageOnce() {
-        Form1& w = open(work_, {{"/", ""}, {root(u"absent"_s), ""}});
+        Form1& w = open(work_, {{root_.toStdString(), ""}, {root(u"absent"_s), ""}});
         click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
         BoxCounter counter;
         BoxSeen seen;

@@ -14,8 +14,10 @@
 
 #include <memory>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -90,16 +92,24 @@ class tst_Documents : public QObject {
         QTest::newRow("missing file") << u"missing.txt"_s;
         QTest::newRow("empty name: the folder itself") << QString();
         QTest::newRow("a folder") << u"sub"_s;
+#ifdef _WIN32
+        // Device names stand for their device in every folder.
+        QTest::newRow("a device") << u"NUL"_s;
+        QTest::newRow("the console") << u"CONIN$"_s;
+#else
         QTest::newRow("a FIFO") << u"fifo"_s;
         QTest::newRow("a device") << u"zero"_s;
+#endif
         QTest::newRow("through a missing folder") << u"nowhere/memo.txt"_s;
     }
     void loadFailureShowsItsMessageWhileStillBusy() {
         QFETCH(QString, name);
         Form1& w = open();
         QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
+#ifndef _WIN32
         QCOMPARE(mkfifo(inFolder(u"fifo"_s).toLocal8Bit().constData(), 0644), 0);
         QVERIFY(QFile::link(u"/dev/zero"_s, inFolder(u"zero"_s)));
+#endif
         w.txtDisplayBox->setDocumentText(u"earlier\r\n");
         w.txtFileName->setText(name);
         answerNextBox(failure_, QMessageBox::AcceptRole, &w);
