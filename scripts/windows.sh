@@ -53,7 +53,7 @@ install_missing() {
 # /etc/apt/sources.list.d is copied once with "Types: deb-src".
 enable_sources() {
     local codename entry file=/etc/apt/sources.list.d/nupeka-deb-src.sources
-    apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package:' && return
+    [ -n "$(apt-cache showsrc qt6-base 2>/dev/null)" ] && return
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     entry=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
         awk -v RS= -v ORS='\n\n' -v suite="$codename" \
@@ -227,7 +227,8 @@ step "The suites under Wine"
 ctest --test-dir "$out/build" --output-on-failure -j "$jobs" || failed=1
 # What a suite reports instead of failing: a promise Wine does not keep, a test that cannot run here.
 log=$out/build/Testing/Temporary/LastTest.log
-reported=$(grep -haE '^\[ WINE     \]|^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null | sort -u || true)
+reported=$(grep -haE '^\[ WINE     \]|^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null |
+    sed -E 's/ \([0-9]+ ms\)$//' | sort -u || true)
 if [ -n "$reported" ]; then
     echo
     echo "Reported, not failed:"
@@ -273,6 +274,7 @@ sed -i 's/$/\r/' "$stage/README-windows.txt"
 missing_dlls=$(find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r pe; do
     "$triple-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p'
 done | sort -fu | while read -r dll; do
+    [[ ${dll,,} == api-ms-win-* ]] && continue # API sets: names the loader maps to system DLLs
     [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
     [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll")" ] && continue
     echo "$dll"
@@ -291,7 +293,8 @@ unzip -q "$out/$name.zip" -d "$trial"
 (cd "$trial/$name" && WINEPATH= wine nupeka.exe >/dev/null 2>&1 &)
 shown=0
 for _ in $(seq 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"ヌペカ'; then shown=1; break; fi
+    windows=$(xwininfo -root -tree 2>/dev/null || true)
+    if grep -q '"ヌペカ"' <<<"$windows"; then shown=1; break; fi
     sleep 0.1
 done
 wineserver -k 2>/dev/null || true
