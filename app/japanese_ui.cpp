@@ -17,8 +17,7 @@ bool installJapaneseTranslation() {
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     auto* translator = new QTranslator(QCoreApplication::instance());
     for (const QString& folder : folders) {
-        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
-                             folder)) {
+        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s, folder)) {
             QCoreApplication::installTranslator(translator);
             japanese = translator;
             return true;

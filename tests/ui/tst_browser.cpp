@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +60,16 @@ QListWidgetItem* folderEntry(QListWidget& list, const QString& path) {
     for (int i = 0; i < list.count(); ++i)
         if (list.item(i)->data(FolderList::PathRole).toString() == path) return list.item(i);
     return nullptr;
+}
+
+// Hides an entry as the platform does: a leading dot does on Linux; on Windows it hides nothing, the
+// attribute does.
+bool hide(const QString& path) {
+#ifdef _WIN32
+    return SetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_ATTRIBUTE_HIDDEN);
+#else
+    return QFileInfo(path).fileName().startsWith(u'.');
+#endif
 }
 
 QPoint placeOf(QListWidget& list, QListWidgetItem* item) {
@@ -115,12 +126,8 @@ class tst_Browser : public QObject {
               u"work/list.asx", u"work/sub/inner.txt", u"vol/vol.txt", u"vol/inner/deep.txt"})
             write(QString::fromUtf16(file));
         write(u"work/メモ.txt"_s, "first\r\nsecond");
-#ifdef _WIN32
-        // A leading dot hides nothing on Windows: the attribute does.
         for (const char16_t* hidden : {u"work/.dotdir", u"work/.hidden.txt"})
-            QVERIFY(SetFileAttributesW(reinterpret_cast<const wchar_t*>(at(QString::fromUtf16(hidden)).utf16()),
-                                       FILE_ATTRIBUTE_HIDDEN));
-#endif
+            QVERIFY(hide(at(QString::fromUtf16(hidden))));
     }
 
     Form1& open(const QString& currentDirectory, std::vector<Volume> volumes) {
