@@ -223,6 +223,10 @@ wineboot -i >/dev/null 2>&1
 # Windows lists names with a leading dot like any other; Wine hides them unless told not to.
 wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 wineserver -w
+# One server and its services for every suite: suites that start at the same moment would otherwise
+# race to start them, and one may wait a minute.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1
 
 # --- The suites under Wine -------------------------------------------------------------------
 
