@@ -225,8 +225,8 @@ wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 wineserver -w
 # One server and its services for every suite: suites that start at the same moment would otherwise
 # race to start them, and one may wait a minute.
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # --- The suites under Wine -------------------------------------------------------------------
 

@@ -41,7 +41,7 @@ class tst_Backup : public QObject {
     Form1& makeWindow(const QString& currentDirectory = {}) {
         dir_ = std::make_unique<QTemporaryDir>();
         window_ = std::make_unique<Form1>(Form1::Places{
-            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, {{"/", ""}}});
+            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, rootDriveOnly()});
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {

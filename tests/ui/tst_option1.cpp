@@ -42,7 +42,7 @@ class tst_Option1 : public QObject {
     Form1& open(const QByteArray* settings) {
         dir_ = std::make_unique<QTemporaryDir>();
         if (settings) writeSettings(*settings);
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), rootDriveOnly()});
         window_->show();
         // Distinct from every state a row expects, so a timer that was left alone shows it.
         window_->Timer1->setEnabled(false);

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,11 +20,17 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+// The root of the system's drive as the only drive: "/", or "C:\" on Windows.
+inline std::vector<Volume> rootDriveOnly() {
+    return {{QDir::toNativeSeparators(QDir::rootPath()).toStdString(), ""}};
+}
 
 // The main window, shown and active, with folder as its program folder and current directory and
-// "/" as its only drive. Exit ends nothing.
+// the root as its only drive. Exit ends nothing.
 inline std::unique_ptr<Form1> showMainWindowIn(const QString& folder) {
-    auto window = std::make_unique<Form1>(Form1::Places{folder, folder, {{"/", ""}}});
+    auto window = std::make_unique<Form1>(Form1::Places{folder, folder, rootDriveOnly()});
     window->setEndProcess([] {});
     window->show();
     window->activateWindow();
