@@ -257,6 +257,11 @@ cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$qt_prefix/plugins/imageformats/qico.dll" "$stage/imageformats/"
 cp "$qt_prefix/translations/qtbase_ja.qm" "$stage/translations/"
 for dll in "${mingw_runtime[@]}"; do cp "$("$triple-g++-posix" -print-file-name="$dll")" "$stage/"; done
+# The licences the DLLs come under, for whoever passes the folder on.
+mkdir -p "$stage/licenses"
+for licence in LGPL-3 GPL-3; do
+    sed 's/$/\r/' "/usr/share/common-licenses/$licence" >"$stage/licenses/$licence.txt"
+done
 find "$stage" -name '*.dll' -exec "$triple-strip" --strip-unneeded {} +
 "$triple-strip" --strip-all "$stage/nupeka.exe"
 cat >"$stage/README-windows.txt" <<EOF_README
@@ -272,10 +277,11 @@ the system code page is.
 
 Contents: nupeka.exe; Qt 6 (Qt6Core, Qt6Gui, Qt6Widgets, platforms\qwindows.dll,
 styles\qwindowsvistastyle.dll, imageformats\qico.dll, translations\qtbase_ja.qm); the GCC runtime
-(libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll). Qt is under the LGPL version 3; the GCC
-runtime under the GPL with the GCC Runtime Library Exception.
+(libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll). Qt is under the LGPL version 3, the GCC
+runtime under the GPL version 3 with the GCC Runtime Library Exception; licenses\ holds both licences.
 EOF_README
-sed -i 's/$/\r/' "$stage/README-windows.txt"
+# CR LF and a byte order mark, so that any Notepad reads it as UTF-8.
+sed -i 's/$/\r/; 1s/^/\xEF\xBB\xBF/' "$stage/README-windows.txt"
 
 # Every DLL a file of the folder imports is in the folder or one of Windows' own.
 missing_dlls=$(find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r pe; do
