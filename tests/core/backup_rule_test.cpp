@@ -4,6 +4,8 @@
 #include "settings/backup_rule.h"
 #include "settings/settings_file.h"
 
+#include "temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,14 +73,10 @@ const Row rows[] = {
 
 class BackupRule : public ::testing::TestWithParam<Row> {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "backup-rule-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-    fs::path folder;
+    TemporaryFolder temporary{"backup-rule"};
+    const fs::path folder = temporary.path();
 };
 
 TEST_P(BackupRule, SettingsFileArmsTheTimer) {

@@ -6,6 +6,8 @@
 #include "document/write_turn.h"
 #include "settings/backup_writer.h"
 
+#include "temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,14 +48,12 @@ EncodedSnapshot snapshotOf(std::u16string_view text) {
 class BackupWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "backup-writer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
+        ASSERT_FALSE(folder.empty());
         backup = folder / "BackUp.txt";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
-    fs::path folder;
+    TemporaryFolder temporary{"backup-writer"};
+    const fs::path folder = temporary.path();
     fs::path backup;
 };
 

@@ -18,9 +18,11 @@
 #include <QClipboard>
 #include <QTextCursor>
 
+#ifndef _WIN32
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -79,7 +81,9 @@ class tst_Backup : public QObject {
   private slots:
     void cleanup() {
         window_.reset();
+#ifndef _WIN32
         if (!mounted_.isEmpty()) umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
+#endif
         mounted_.clear();
         dir_.reset();
     }
@@ -290,13 +294,17 @@ class tst_Backup : public QObject {
     void aFailedWriteIsSilentAndTheNextTickWorks_data() {
         QTest::addColumn<bool>("fullDisk");
         QTest::newRow("read-only BackUp.txt") << false;
+#ifndef _WIN32
+        // A small file system of the test's own, mounted for it.
         QTest::newRow("full disk") << true;
+#endif
     }
     void aFailedWriteIsSilentAndTheNextTickWorks() {
         QFETCH(bool, fullDisk);
         dir_ = std::make_unique<QTemporaryDir>();
         const QString place = dir_->filePath(u"place"_s);
         QVERIFY(QDir().mkpath(place));
+#ifndef _WIN32
         if (fullDisk) {
             if (geteuid() != 0) QSKIP("mounting a small file system needs root");
             if (mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
@@ -304,6 +312,7 @@ class tst_Backup : public QObject {
                                  QString::fromLocal8Bit(strerror(errno))));
             mounted_ = place;
         }
+#endif
         const QString backup = place + u"/BackUp.txt"_s;
         const QByteArray earlier(8 << 10, 'e');
         QVERIFY(writeFileBytes(backup, earlier));
@@ -321,7 +330,7 @@ class tst_Backup : public QObject {
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0444), 0);
         }
 
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, {{"/", ""}}});
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, rootDriveOnly()});
         Form1& w = *window_;
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         std::u16string text;
@@ -341,7 +350,10 @@ class tst_Backup : public QObject {
             QVERIFY(QFile::remove(filler));
         else
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
-        QTRY_VERIFY(readFileBytes(backup) == fileForm(*w.txtDisplayBox));
+        // The ticks go on replacing the file every 10 ms, and a replace under Wine is not atomic: the
+        // file may be gone for a moment after it held the text. Once it held the text, it did.
+        bool written = false;
+        QTRY_VERIFY(written = written || readFileBytes(backup) == fileForm(*w.txtDisplayBox));
         window_.reset();
         QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
     }

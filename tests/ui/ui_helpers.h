@@ -22,6 +22,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 // The root of the system's drive as the only drive: "/", or "C:\" on Windows.
 inline std::vector<Volume> rootDriveOnly() {
     return {{QDir::toNativeSeparators(QDir::rootPath()).toStdString(), ""}};
@@ -38,10 +42,27 @@ inline std::unique_ptr<Form1> showMainWindowIn(const QString& folder) {
     return window;
 }
 
-// The bytes of a file, or "<none>" where there is none to read.
+// The bytes of a file, or "<none>" where there is none to read. On Windows the file is opened as a
+// reader that lets others replace or delete it meanwhile, so that a test looking at a file again and
+// again never makes a writer's replace of it fail.
 inline QByteArray readFileBytes(const QString& path) {
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                    GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return QByteArray("<none>");
+    QByteArray bytes;
+    char block[65536];
+    DWORD got = 0;
+    bool read = true;
+    while ((read = ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0)
+        bytes.append(block, got);
+    CloseHandle(file);
+    return read ? bytes : QByteArray("<none>");
+#else
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+#endif
 }
 
 // Writes a whole file; false where it could not.
