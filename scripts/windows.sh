@@ -28,7 +28,7 @@ step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 # --- Packages --------------------------------------------------------------------------------
 
 packages=(
-    cmake ninja-build xz-utils zip unzip locales
+    cmake ninja-build dpkg-dev xz-utils zip unzip locales
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest fonts-ipafont-gothic
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils openbox
