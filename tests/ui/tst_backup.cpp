@@ -50,6 +50,10 @@ class tst_Backup : public QObject {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
     QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
+    // While ticks go on writing it: see fileBytesOnceEqual.
+    QByteArray backupOnceEqual(const QByteArray& expected) const {
+        return fileBytesOnceEqual(dir_->filePath(u"BackUp.txt"_s), expected);
+    }
     std::filesystem::path backupPath() const { return dir_->filePath(u"BackUp.txt"_s).toStdU16String(); }
     static QByteArray fileForm(const DocumentBox& box) {
         return QByteArray::fromStdString(documentFileBytes(box.documentText()));
@@ -164,14 +168,15 @@ class tst_Backup : public QObject {
         w.txtDisplayBox->setDocumentText(u"あいう\r\nabc");
         w.load();
         QCOMPARE(w.Timer1->interval(), 20);
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 82 a2 82 a4 0d 0a 61 62 63 0d 0a"));
+        const QByteArray written = QByteArray::fromHex("82 a0 82 a2 82 a4 0d 0a 61 62 63 0d 0a");
+        QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
         // An unchanged document is still written at every tick.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 82 a2 82 a4 0d 0a 61 62 63 0d 0a"));
+        QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
         w.txtDisplayBox->setDocumentText(u"");
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("0d 0a"));
+        QCOMPARE(backupOnceEqual("\r\n").toHex(' '), QByteArray("0d 0a"));
 
         writeSettings("[Data]\r\nCheck=1\r\nTime=30\r\n");
         QTRY_COMPARE(w.Timer1->interval(), 30);
@@ -350,10 +355,7 @@ class tst_Backup : public QObject {
             QVERIFY(QFile::remove(filler));
         else
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
-        // The ticks go on replacing the file every 10 ms, and a replace under Wine is not atomic: the
-        // file may be gone for a moment after it held the text. Once it held the text, it did.
-        bool written = false;
-        QTRY_VERIFY(written = written || readFileBytes(backup) == fileForm(*w.txtDisplayBox));
+        QVERIFY(fileBytesOnceEqual(backup, fileForm(*w.txtDisplayBox)) == fileForm(*w.txtDisplayBox));
         window_.reset();
         QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
     }

@@ -65,6 +65,20 @@ inline QByteArray readFileBytes(const QString& path) {
 #endif
 }
 
+// The bytes of a file as soon as they are `expected`, or the last bytes read once five seconds have
+// passed. Where ticks go on replacing the file, it can be gone for a moment after it held them (a
+// replace under Wine is not atomic): the first time it holds them counts.
+inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expected, int timeoutMs = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray bytes = readFileBytes(path);
+    while (bytes != expected && waited.elapsed() < timeoutMs) {
+        QTest::qWait(10);
+        bytes = readFileBytes(path);
+    }
+    return bytes;
+}
+
 // Writes a whole file; false where it could not.
 inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
