@@ -105,8 +105,9 @@ TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
         }
         replaceLines(encoded, lines, from, removed, added);
         ASSERT_EQ(encoded.blockCount(), lines.size()) << "step " << step;
-        if (step % 50 == 0 || step > 2980)
+        if (step % 50 == 0 || step > 2980) {
             ASSERT_EQ(encoded.snapshot().fileBytes(), documentFileBytes(joined(lines))) << "step " << step;
+        }
     }
     // A snapshot stays as it was taken, whatever came after it.
     EXPECT_EQ(before.fileBytes(), beforeBytes);

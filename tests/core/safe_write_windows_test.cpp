@@ -269,8 +269,14 @@ class KilledWhileSaving : public SafeWriteOnWindows {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION child{};
-        const bool started = CreateProcessW(program, command.data(), nullptr, nullptr, FALSE,
-                                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
+        // Wine now and then fails to start a process while the last one is still being reaped: try
+        // again before calling it a failure.
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            if (attempt > 0) Sleep(200);
+            started = CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                     nullptr, nullptr, &startup, &child);
+        }
         SetEnvironmentVariableW(childPathVariable, nullptr);
         EXPECT_TRUE(started);
         if (!started) {
