@@ -1,8 +1,6 @@
 #include "app/form1.h"
 
-#include "app/message_box.h"
 #include "app/secondary_window.h"
-#include "app/twips.h"
 #include "browser/drive_list.h"
 #include "browser/file_list.h"
 #include "browser/folder_list.h"
@@ -17,6 +15,8 @@
 #include "settings/backup_writer.h"
 #include "settings/program_folder.h"
 #include "settings/settings_dialog.h"
+#include "widgets/message_box.h"
+#include "widgets/twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/secondary_window.h"
 
-#include "app/twips.h"
+#include "widgets/twips.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -4,7 +4,6 @@
 #include "app/form1.h"
 #include "app/japanese_ui.h"
 #include "app/secondary_window.h"
-#include "app/twips.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
 #include "bench/session.h"
@@ -12,6 +11,7 @@
 #include "document/document_commands.h"
 #include "document/text_box.h"
 #include "settings/backup_timer.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "dialogs/about_dialog.h"
 
 #include "app/secondary_window.h"
-#include "app/twips.h"
+#include "widgets/twips.h"
 
 #include <QFont>
 #include <QLabel>

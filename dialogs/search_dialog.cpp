@@ -1,10 +1,10 @@
 #include "dialogs/search_dialog.h"
 
 #include "app/form1.h"
-#include "app/message_box.h"
 #include "app/secondary_window.h"
-#include "app/twips.h"
 #include "document/text_box.h"
+#include "widgets/message_box.h"
+#include "widgets/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "document/document_commands.h"
 
 #include "app/form1.h"
-#include "app/message_box.h"
 #include "browser/folder_list.h"
 #include "document/document_file.h"
 #include "document/safe_write.h"
 #include "document/target_path.h"
 #include "document/text_box.h"
 #include "document/write_turn.h"
+#include "widgets/message_box.h"
 
 #include <QLineEdit>
 
