@@ -1,6 +1,5 @@
 #include "app/form1.h"
 
-#include "app/secondary_window.h"
 #include "browser/drive_list.h"
 #include "browser/file_list.h"
 #include "browser/folder_list.h"
@@ -16,6 +15,7 @@
 #include "settings/program_folder.h"
 #include "settings/settings_dialog.h"
 #include "widgets/message_box.h"
+#include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/form1.h"
-#include "app/secondary_window.h"
+#include "widgets/secondary_window.h"
 
 #include <QApplication>
 

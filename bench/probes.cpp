@@ -3,7 +3,6 @@
 #include "app/application.h"
 #include "app/form1.h"
 #include "app/japanese_ui.h"
-#include "app/secondary_window.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
 #include "bench/session.h"
@@ -11,6 +10,7 @@
 #include "document/document_commands.h"
 #include "document/text_box.h"
 #include "settings/backup_timer.h"
+#include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
 #include <QApplication>

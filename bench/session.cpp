@@ -1,11 +1,11 @@
 #include "bench/session.h"
 
 #include "app/form1.h"
-#include "app/secondary_window.h"
 #include "bench/qt_support.h"
 #include "document/document_file.h"
 #include "document/text_box.h"
 #include "settings/backup_timer.h"
+#include "widgets/secondary_window.h"
 
 #include <QPlainTextEdit>
 

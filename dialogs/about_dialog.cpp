@@ -1,6 +1,6 @@
 #include "dialogs/about_dialog.h"
 
-#include "app/secondary_window.h"
+#include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
 #include <QFont>

@@ -1,9 +1,9 @@
 #include "dialogs/search_dialog.h"
 
 #include "app/form1.h"
-#include "app/secondary_window.h"
 #include "document/text_box.h"
 #include "widgets/message_box.h"
+#include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>

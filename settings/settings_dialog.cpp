@@ -1,11 +1,11 @@
 #include "settings/settings_dialog.h"
 
 #include "app/form1.h"
-#include "app/secondary_window.h"
 #include "settings/backup_timer.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "widgets/message_box.h"
+#include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
 #include <QCheckBox>

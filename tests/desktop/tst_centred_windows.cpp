@@ -6,8 +6,8 @@
 
 #include "app/application.h"
 #include "app/form1.h"
-#include "app/secondary_window.h"
 #include "ui_helpers.h"
+#include "widgets/secondary_window.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/secondary_window.h"
+#include "widgets/secondary_window.h"
 
 #include "widgets/twips.h"
 
