@@ -6,7 +6,7 @@
 #include "browser/listing.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/search_dialog.h"
-#include "document/document_commands.h"
+#include "document/target_path.h"
 #include "document/text_box.h"
 #include "document/toolbar.h"
 #include "settings/backup.h"
@@ -16,6 +16,8 @@
 #include "settings/settings_dialog.h"
 #include "widgets/message_box.h"
 #include "widgets/secondary_window.h"
+#include "widgets/text_view.h"
+#include "widgets/titles.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>
@@ -33,7 +35,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString programTitle = u"ヌペカ"_s;
+// The file name box at start-up and after New.
+const QString newFileName = u"【ファイル名】.txt"_s;
 const QString discardQuestion = u"保存されていないデータは消去されます。\r\rよろしいですか？"_s;
 
 } // namespace
@@ -44,7 +47,7 @@ Form1::Places Form1::Places::ofProcess() {
 
 Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCoreApplication::exit(0); }) {
     setObjectName(u"Form1"_s);
-    setWindowTitle(programTitle);
+    setWindowTitle(titles::program);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -93,15 +96,14 @@ void Form1::buildControls() {
     Toolbar1->setObjectName(u"Toolbar1"_s);
     placeTwips(*Toolbar1, 0, 0, 5880, 405);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
-    connect(Toolbar1, &Toolbar::ButtonClick, this,
-            [this](const QString& key) { Toolbar1_ButtonClick(*this, key); });
+    connect(Toolbar1, &Toolbar::ButtonClick, this, &Form1::Toolbar1_ButtonClick);
 
     Label1 = new QLabel(u"ファイル名："_s, client);
     Label1->setObjectName(u"Label1"_s);
     placeTwips(*Label1, 240, 660, 975, 255);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    txtFileName = new QLineEdit(u"【ファイル名】.txt"_s, client);
+    txtFileName = new QLineEdit(newFileName, client);
     txtFileName->setObjectName(u"txtFileName"_s);
     placeTwips(*txtFileName, 1335, 600, 2895, 375);
     txtFileName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -270,6 +272,18 @@ QString Form1::statusText() const {
     return statusLabel_->text();
 }
 
+void Form1::restoreTitle() {
+    setTitle(titles::program);
+}
+
+std::u16string Form1::targetPath() const {
+    return ::targetPath(viewOf(Dir1->path()), viewOf(txtFileName->text()));
+}
+
+void Form1::resetFileName() {
+    txtFileName->setText(newFileName);
+}
+
 QString Form1::settingsFilePath() const {
     return QString::fromStdU16String(
         (std::filesystem::path(places_.programFolder.toStdU16String()) / u"option.ini").u16string());
@@ -302,16 +316,26 @@ void Form1::file_save_Click() {
     saveCommand(*this, u"エラーが発生しました"_s);
 }
 
+// The title comes first: the dialog's load step, which may show a message, runs in its constructor.
 void Form1::option_mein_Click() {
-    setTitle(u"ヌペカ - 設定"_s);
-    showSecondary(option1_, [this] { return new option1(*this); });
+    setTitle(titles::settings);
+    showSecondary(option1_, [this] {
+        auto* dialog = new option1(settingsFilePath(), *Timer1, *this);
+        connect(dialog, &option1::unloaded, this, &Form1::restoreTitle);
+        return dialog;
+    });
 }
 
 void Form1::Search_Search_Click() {
-    showSecondary(Form4_, [this] { return new Form4(*this); });
-    setTitle(u"ヌペカ - 検索"_s);
+    showSecondary(Form4_, [this] {
+        auto* dialog = new Form4(*txtDisplayBox, *this);
+        connect(dialog, &Form4::unloaded, this, &Form1::restoreTitle);
+        return dialog;
+    });
+    setTitle(titles::search);
 }
 
+// The About window leaves the title as it is: its unloaded() is not connected.
 void Form1::jouhou_b_Click() {
     showSecondary(Form3_, [] { return new Form3; });
 }
@@ -370,4 +394,13 @@ void Form1::Timer1_Timer() {
     runBackupTick(*Timer1, settingsFilePath(),
                   std::filesystem::path(currentDirectory().toStdU16String()) / u"BackUp.txt", *txtDisplayBox,
                   *backupWriter_);
+}
+
+void Form1::Toolbar1_ButtonClick(const QString& key) {
+    if (key == u"key_Erase"_s)
+        newCommand(*this);
+    else if (key == u"key_save"_s)
+        saveCommand(*this, u"ファイル名が不正です。"_s);
+    else if (key == u"key_open"_s)
+        loadCommand(*this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/volumes.h"
+#include "document/document_commands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,8 +25,9 @@ class Form4;
 class Toolbar;
 class option1;
 
-// The main window. Its controls are reached by name, as the dialogs and the document commands do.
-class Form1 : public QMainWindow {
+// The main window. It owns its title and wires the pieces: each gets what it uses and reports by
+// signal. Its controls carry their names, by which tests find them.
+class Form1 : public QMainWindow, public DocumentWindow {
     Q_OBJECT
   public:
     // Where the process stands; tests point these elsewhere.
@@ -42,16 +44,15 @@ class Form1 : public QMainWindow {
     // Load of Form1: runs before the window is first shown.
     void load();
 
-    void setTitle(const QString& title);
-    // The hourglass over the window while a document is read or written.
-    void setBusy(bool busy);
+    void setTitle(const QString& title) override;
+    void setBusy(bool busy) override;
     bool isBusy() const { return busy_; }
     void setStatusHint(const QString& text);
     QString statusText() const;
 
     const QString& programFolder() const { return places_.programFolder; }
     const QString& currentDirectory() const { return places_.currentDirectory; }
-    // The folder of "option.ini", built afresh for every read and write.
+    // The path of "option.ini" in the program folder (the file, not its folder).
     QString settingsFilePath() const;
 
     // What ends the process after Exit; tests replace it.
@@ -79,10 +80,17 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    QWidget& messageParent() override { return *this; }
+    std::u16string targetPath() const override;
+    DocumentBox& textBox() override { return *txtDisplayBox; }
+    void resetFileName() override;
+
   private:
     void buildControls();
     void buildMenus();
     void unloadSecondaryWindows();
+    // What closing the Search or the Settings dialog does to the title.
+    void restoreTitle();
 
     void Form1_Click();
     void file_erase_Click();
@@ -100,6 +108,8 @@ class Form1 : public QMainWindow {
     void File1_Click();
     void File1_DblClick();
     void Timer1_Timer();
+    // Runs the command of a button's key; an unknown key does nothing.
+    void Toolbar1_ButtonClick(const QString& key);
 
     Places places_;
     QLabel* statusLabel_ = nullptr;

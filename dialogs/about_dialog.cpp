@@ -3,6 +3,7 @@
 #include "widgets/secondary_window.h"
 #include "widgets/twips.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
@@ -54,4 +55,9 @@ Form3::Form3() {
 
 void Form3::Command1_Click() {
     close();
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    emit unloaded();
+    event->accept();
 }

@@ -5,7 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// The About dialog: name, version and author beside the About picture.
+// The About dialog: name, version and author beside the About picture. Reports its unload by
+// unloaded().
 class Form3 : public QWidget {
     Q_OBJECT
   public:
@@ -16,6 +17,12 @@ class Form3 : public QWidget {
     QLabel* Label2;
     QLabel* Image1;
     QPushButton* Command1;
+
+  signals:
+    void unloaded();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Command1_Click();

@@ -1,9 +1,9 @@
 #include "dialogs/search_dialog.h"
 
-#include "app/form1.h"
 #include "document/text_box.h"
 #include "widgets/message_box.h"
 #include "widgets/secondary_window.h"
+#include "widgets/text_view.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>
@@ -12,12 +12,10 @@
 #include <QPushButton>
 
 #include <limits>
-#include <string>
-#include <string_view>
 
 using namespace Qt::StringLiterals;
 
-Form4::Form4(Form1& main) : main_(main) {
+Form4::Form4(DocumentBox& box, QWidget& mainWindow) : box_(box), mainWindow_(mainWindow) {
     setUpDialogWindow(*this, u"Form4"_s, u"検索"_s, u":/resources/dialog.ico"_s, 4185, 1335);
 
     Label1 = new QLabel(u"検索する文字"_s, this);
@@ -51,26 +49,23 @@ Form4::Form4(Form1& main) : main_(main) {
 
 void Form4::search_Click() {
     const QString needle = Text1->text();
-    DocumentBox& box = *main_.txtDisplayBox;
-    const std::size_t p = box.findFirst(std::u16string_view(reinterpret_cast<const char16_t*>(needle.utf16()),
-                                                            static_cast<std::size_t>(needle.size())));
+    const std::size_t p = box_.findFirst(viewOf(needle));
     if (p == 0) {
         showMessage(this, u"見つかりません"_s);
         return;
     }
-    box.setSelStart(static_cast<qsizetype>(p - 1));
-    box.setSelLength(needle.size());
-    main_.raise();
-    main_.activateWindow();
-    box.setFocus();
+    box_.setSelStart(static_cast<qsizetype>(p - 1));
+    box_.setSelLength(needle.size());
+    mainWindow_.raise();
+    mainWindow_.activateWindow();
+    box_.setFocus();
 }
 
 void Form4::no_Click() {
     close();
-    main_.setTitle(u"ヌペカ"_s);
 }
 
 void Form4::closeEvent(QCloseEvent* event) {
-    main_.setTitle(u"ヌペカ"_s);
+    emit unloaded();
     event->accept();
 }

@@ -2,21 +2,25 @@
 
 #include <QWidget>
 
-class Form1;
+class DocumentBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Search dialog: selects the first exact occurrence of Text1 in the main window's text box.
+// The Search dialog: selects the first exact occurrence of Text1 in the text box it searches and
+// brings the window of that box to the front. Reports its unload by unloaded().
 class Form4 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form4(Form1& main);
+    Form4(DocumentBox& box, QWidget& mainWindow);
 
     QLabel* Label1;
     QLineEdit* Text1;
     QPushButton* search;
     QPushButton* no;
+
+  signals:
+    void unloaded();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -25,5 +29,6 @@ class Form4 : public QWidget {
     void search_Click();
     void no_Click();
 
-    Form1& main_;
+    DocumentBox& box_;
+    QWidget& mainWindow_;
 };

@@ -1,15 +1,12 @@
 #include "document/document_commands.h"
 
-#include "app/form1.h"
-#include "browser/folder_list.h"
 #include "document/document_file.h"
 #include "document/safe_write.h"
 #include "document/target_path.h"
 #include "document/text_box.h"
 #include "document/write_turn.h"
 #include "widgets/message_box.h"
-
-#include <QLineEdit>
+#include "widgets/titles.h"
 
 #include <exception>
 #include <optional>
@@ -17,61 +14,58 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString programTitle = u"ヌペカ"_s;
-
-std::u16string_view viewOf(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-std::u16string currentTarget(Form1& form) {
-    return targetPath(viewOf(form.Dir1->path()), viewOf(form.txtFileName->text()));
-}
-
-} // namespace
-
-void loadCommand(Form1& form) {
-    form.setBusy(true);
+void loadCommand(DocumentWindow& window) {
+    window.setBusy(true);
     bool loaded = false;
     try {
-        const std::u16string path = currentTarget(form);
-        form.setTitle(u"ヌペカ－読み込み中・・・"_s);
+        const std::u16string path = window.targetPath();
+        window.setTitle(titles::loading);
         if (std::optional<std::u16string> text = readDocumentFile(nativePath(path))) {
-            form.txtDisplayBox->setDocumentText(*text);
+            window.textBox().setDocumentText(*text);
             loaded = true;
         }
     } catch (const std::exception&) {
+        // No memory for the text (std::bad_alloc) or a std::filesystem error: a failed load like
+        // any other, reported by the message below.
     }
-    if (!loaded) showMessage(&form, u"ファイルがありません"_s);
-    form.setTitle(programTitle);
-    form.setBusy(false);
+    // Deliberately while still busy, with the reading title: the hourglass stays over the message
+    // and goes only after it is answered. The save below does it the other way round.
+    if (!loaded) showMessage(&window.messageParent(), u"ファイルがありません"_s);
+    window.setTitle(titles::program);
+    window.setBusy(false);
 }
 
-void saveCommand(Form1& form, const QString& failureMessage) {
-    if (!askYesNo(&form, u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s)) return;
-    form.setBusy(true);
+void saveCommand(DocumentWindow& window, const QString& failureMessage) {
+    if (!askYesNo(&window.messageParent(),
+                  u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
+        return;
+    window.setBusy(true);
     bool saved = false;
     try {
-        const std::u16string path = currentTarget(form);
-        form.setTitle(u"ヌペカ－書き込み中・・・"_s);
+        const std::u16string path = window.targetPath();
+        window.setTitle(titles::saving);
         // A backup of the same file still being written ends first: the two never interleave.
         const WriteTurn turn(nativePath(path));
-        saved = replaceFileSafely(nativePath(path), form.txtDisplayBox->fileBytes());
+        saved = replaceFileSafely(nativePath(path), window.textBox().fileBytes());
     } catch (const std::exception&) {
+        // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
+        // any other, reported by the message below.
     }
     if (saved) {
-        form.setTitle(programTitle);
-        form.setBusy(false);
+        window.setTitle(titles::program);
+        window.setBusy(false);
         return;
     }
-    form.setBusy(false);
-    showMessage(&form, failureMessage);
-    form.setTitle(programTitle);
+    // Deliberately the pointer first: the failure message shows over the arrow, with the writing
+    // title, unlike the load's, which keeps the hourglass.
+    window.setBusy(false);
+    showMessage(&window.messageParent(), failureMessage);
+    window.setTitle(titles::program);
 }
 
-void newCommand(Form1& form) {
-    if (!askYesNo(&form, u"保存されていないデータは消去されます。\r\rよろしいですか？"_s)) return;
-    form.txtFileName->setText(u"【ファイル名】.txt"_s);
-    form.txtDisplayBox->setDocumentText({});
+void newCommand(DocumentWindow& window) {
+    if (!askYesNo(&window.messageParent(), u"保存されていないデータは消去されます。\r\rよろしいですか？"_s))
+        return;
+    window.resetFileName();
+    window.textBox().setDocumentText({});
 }

@@ -1,9 +1,30 @@
 #pragma once
 
-class Form1;
-class QString;
+#include <string>
 
-void loadCommand(Form1& form);
+class DocumentBox;
+class QString;
+class QWidget;
+
+// What the load, save and new commands use of the window that runs them.
+class DocumentWindow {
+  public:
+    // The parent of the commands' message boxes.
+    virtual QWidget& messageParent() = 0;
+    // The shown folder and the file name box, joined.
+    virtual std::u16string targetPath() const = 0;
+    virtual DocumentBox& textBox() = 0;
+    // Puts the file name box back to the name a new document has.
+    virtual void resetFileName() = 0;
+    virtual void setTitle(const QString& title) = 0;
+    // The hourglass over the window while a document is read or written.
+    virtual void setBusy(bool busy) = 0;
+
+  protected:
+    ~DocumentWindow() = default;
+};
+
+void loadCommand(DocumentWindow& window);
 // failureMessage differs between the menu and the toolbar.
-void saveCommand(Form1& form, const QString& failureMessage);
-void newCommand(Form1& form);
+void saveCommand(DocumentWindow& window, const QString& failureMessage);
+void newCommand(DocumentWindow& window);

@@ -1,8 +1,5 @@
 #include "document/toolbar.h"
 
-#include "app/form1.h"
-#include "document/document_commands.h"
-
 #include <QAction>
 #include <QBitmap>
 #include <QColor>
@@ -52,13 +49,4 @@ Toolbar::Toolbar(QWidget* parent) : QToolBar(parent) {
         button->setFocusPolicy(Qt::NoFocus);
         connect(action, &QAction::triggered, this, [this, key] { emit ButtonClick(key); });
     }
-}
-
-void Toolbar1_ButtonClick(Form1& form, const QString& key) {
-    if (key == u"key_Erase"_s)
-        newCommand(form);
-    else if (key == u"key_save"_s)
-        saveCommand(form, u"ファイル名が不正です。"_s);
-    else if (key == u"key_open"_s)
-        loadCommand(form);
 }

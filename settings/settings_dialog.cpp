@@ -1,6 +1,5 @@
 #include "settings/settings_dialog.h"
 
-#include "app/form1.h"
 #include "settings/backup_timer.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
@@ -59,7 +58,8 @@ QPushButton* makeButton(const QString& caption, QWidget* parent) {
 
 } // namespace
 
-option1::option1(Form1& main) : main_(main) {
+option1::option1(QString settingsFile, BackupTimer& timer, QWidget& messageParent)
+    : settingsFile_(std::move(settingsFile)), timer_(timer), messageParent_(messageParent) {
     setUpDialogWindow(*this, u"option1"_s, u"設定"_s, u":/resources/dialog.ico"_s, 3165, 2160);
     buildControls();
     option1_Load();
@@ -114,13 +114,13 @@ void option1::option1_Load() {
     // Any step that fails ends the load with the one message, before the dialog is shown.
     if (!loadSettings())
         showMessage(
-            &main_,
+            &messageParent_,
             u"option.ini がありません。\r\r次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s);
 }
 
 bool option1::loadSettings() {
-    const std::u16string check = GetIni(u"Data", u"Check", main_.settingsFilePath().toStdU16String());
-    const std::u16string time = GetIni(u"Data", u"Time", main_.settingsFilePath().toStdU16String());
+    const std::u16string check = GetIni(u"Data", u"Check", settingsFile_.toStdU16String());
+    const std::u16string time = GetIni(u"Data", u"Time", settingsFile_.toStdU16String());
 
     const NumberReading<std::int16_t> value = readInt16(check);
     if (!value.ok() || value.value < 0 || value.value > 2) return false;
@@ -130,10 +130,10 @@ bool option1::loadSettings() {
 
     const NumberReading<double> on = readDouble(check);
     if (!on.ok()) return false;
-    main_.Timer1->setEnabled(on.value == 1);
+    timer_.setEnabled(on.value == 1);
 
     const NumberReading<std::int32_t> interval = readInt32(time);
-    return interval.ok() && main_.Timer1->setInterval(interval.value);
+    return interval.ok() && timer_.setInterval(interval.value);
 }
 
 // Each step stands on its own: the values are stored as they are, valid or not, and the timer takes
@@ -141,22 +141,19 @@ bool option1::loadSettings() {
 void option1::cmd_option_ok_Click() {
     const int value = valueOf(Check1->checkState());
     const QString time = Text1->text();
-    SetIni(u"Data", u"Check", QString::number(value).toStdU16String(),
-           main_.settingsFilePath().toStdU16String());
-    SetIni(u"Data", u"Time", time.toStdU16String(), main_.settingsFilePath().toStdU16String());
-    main_.Timer1->setEnabled(value == 1);
+    SetIni(u"Data", u"Check", QString::number(value).toStdU16String(), settingsFile_.toStdU16String());
+    SetIni(u"Data", u"Time", time.toStdU16String(), settingsFile_.toStdU16String());
+    timer_.setEnabled(value == 1);
     if (const NumberReading<std::int32_t> interval = readInt32(Text1->text().toStdU16String()); interval.ok())
-        main_.Timer1->setInterval(interval.value);
+        timer_.setInterval(interval.value);
     close();
-    main_.setTitle(u"ヌペカ"_s);
 }
 
 void option1::cmd_option_notok_Click() {
     close();
-    main_.setTitle(u"ヌペカ"_s);
 }
 
 void option1::closeEvent(QCloseEvent* event) {
-    main_.setTitle(u"ヌペカ"_s);
+    emit unloaded();
     event->accept();
 }

@@ -2,18 +2,19 @@
 
 #include <QWidget>
 
-class Form1;
+class BackupTimer;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Settings dialog; its constructor is its load step.
+// The Settings dialog over a settings file and the backup timer it sets; its constructor is its load
+// step, whose message has messageParent as its parent. Reports its unload by unloaded().
 class option1 : public QWidget {
     Q_OBJECT
   public:
-    explicit option1(Form1& main);
+    option1(QString settingsFile, BackupTimer& timer, QWidget& messageParent);
 
     QGroupBox* Frame1;
     QCheckBox* Check1;
@@ -22,6 +23,9 @@ class option1 : public QWidget {
     QLineEdit* Text1;
     QPushButton* cmd_option_ok;
     QPushButton* cmd_option_notok;
+
+  signals:
+    void unloaded();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -33,5 +37,7 @@ class option1 : public QWidget {
     void cmd_option_ok_Click();
     void cmd_option_notok_Click();
 
-    Form1& main_;
+    const QString settingsFile_;
+    BackupTimer& timer_;
+    QWidget& messageParent_;
 };

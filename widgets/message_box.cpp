@@ -1,5 +1,7 @@
 #include "widgets/message_box.h"
 
+#include "widgets/titles.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -11,7 +13,7 @@ QMessageBox::StandardButton run(QWidget* parent, const QString& text, QMessageBo
                                 QMessageBox::StandardButton first) {
     QString shown = text;
     shown.replace(u'\r', u'\n');
-    QMessageBox box(QMessageBox::NoIcon, u"ヌペカ"_s, shown, buttons, parent);
+    QMessageBox box(QMessageBox::NoIcon, titles::program, shown, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(first);
     box.setObjectName(u"messageBox"_s);

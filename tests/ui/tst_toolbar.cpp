@@ -169,12 +169,12 @@ class tst_Toolbar : public QObject {
         if (box.isEmpty()) {
             // Any box would be open by the time the queued answer runs; none may be.
             answerNextBox(seen_, QMessageBox::RejectRole, &w, {}, 0);
-            Toolbar1_ButtonClick(w, key);
+            emit w.Toolbar1->ButtonClick(key);
             QCoreApplication::processEvents();
             QVERIFY(!seen_.shown);
         } else {
             answerNextBox(seen_, QMessageBox::ButtonRole(answer), &w);
-            Toolbar1_ButtonClick(w, key);
+            emit w.Toolbar1->ButtonClick(key);
             QVERIFY(seen_.shown);
             QCOMPARE(seen_.text, box);
         }
