@@ -6,7 +6,7 @@
 
 #include "app/application.h"
 #include "app/form1.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 #include "widgets/secondary_window.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "document/write_turn.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "browser/file_list.h"
 #include "browser/folder_list.h"
 #include "document/text_box.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QDir>

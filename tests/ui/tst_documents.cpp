@@ -3,7 +3,7 @@
 #include "app/form1.h"
 #include "browser/folder_list.h"
 #include "document/text_box.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QDir>

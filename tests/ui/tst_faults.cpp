@@ -7,7 +7,7 @@
 #include "document/text_box.h"
 #include "settings/backup_timer.h"
 #include "settings/settings_dialog.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "document/text_box.h"
 #include "document/toolbar.h"
 #include "settings/settings_dialog.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QGroupBox>

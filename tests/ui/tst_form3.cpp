@@ -1,7 +1,7 @@
 #include "app/form1.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/search_dialog.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QFontInfo>

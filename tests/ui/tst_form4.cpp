@@ -2,7 +2,7 @@
 #include "app/japanese_ui.h"
 #include "dialogs/search_dialog.h"
 #include "document/text_box.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/form1.h"
 #include "settings/backup_timer.h"
 #include "settings/settings_dialog.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "dialogs/find_text.h"
 #include "document/text_box.h"
 #include "settings/backup_timer.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>

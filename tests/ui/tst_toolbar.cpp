@@ -1,7 +1,7 @@
 #include "app/form1.h"
 #include "document/text_box.h"
 #include "document/toolbar.h"
-#include "ui_helpers.h"
+#include "suite_support.h"
 
 #include <QAction>
 #include <QFile>
