@@ -1,24 +1,16 @@
 #pragma once
 
-// Shared by the widget suites: the main window over a folder of the test's own, files as bytes, and
-// answering the modal message boxes that a trigger opens.
+// Shared by the widget suites: the main window over places of the test's own, files as bytes, and
+// the answerer of the modal message boxes that a trigger opens.
 
 #include "app/form1.h"
+#include "box_answer.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,14 +23,28 @@ inline std::vector<Volume> rootDriveOnly() {
     return {{QDir::toNativeSeparators(QDir::rootPath()).toStdString(), ""}};
 }
 
-// The main window, shown and active, with folder as its program folder and current directory and
-// the root as its only drive. Exit ends nothing.
-inline std::unique_ptr<Form1> showMainWindowIn(const QString& folder) {
-    auto window = std::make_unique<Form1>(Form1::Places{folder, folder, rootDriveOnly()});
+// Where a test's main window stands. The current directory is the program folder unless given, and
+// the root drive is the only drive unless others are given.
+struct TestPlaces {
+    QString programFolder;
+    QString currentDirectory = {};
+    std::vector<Volume> volumes = rootDriveOnly();
+    // Shown and active, or not shown at all.
+    bool shown = true;
+};
+
+// The main window over the test's places, the one way every suite builds it. Exit ends nothing.
+inline std::unique_ptr<Form1> makeMainWindow(TestPlaces places) {
+    const QString current =
+        places.currentDirectory.isEmpty() ? places.programFolder : places.currentDirectory;
+    auto window =
+        std::make_unique<Form1>(Form1::Places{places.programFolder, current, std::move(places.volumes)});
     window->setEndProcess([] {});
-    window->show();
-    window->activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
+    if (places.shown) {
+        window->show();
+        window->activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
+    }
     return window;
 }
 
@@ -83,56 +89,4 @@ inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expe
 inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// What a helper saw of a message box.
-struct BoxSeen {
-    bool shown = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    QString defaultButton;
-    // The busy state and title of the main window while the box was open.
-    bool overrideCursorBusy = false;
-    QString mainTitle;
-};
-
-// Arms an answer for the next modal box: waits for it, records it, then clicks the button of the
-// given role. `during` runs while the box is open (before the click), to look at the window then.
-inline void answerNextBox(BoxSeen& seen, QMessageBox::ButtonRole role, QWidget* mainWindow = nullptr,
-                          std::function<void()> during = {}, int timeoutMs = 5000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&seen, role, mainWindow, during, timeoutMs, timer, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (timer->elapsed() < timeoutMs)
-                QTimer::singleShot(10, *poll);
-            else
-                *poll = nullptr; // the function holds itself; let it go once it is done
-            return;
-        }
-        *poll = nullptr;
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        for (QAbstractButton* b : box->buttons())
-            seen.buttons << b->text();
-        if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        seen.overrideCursorBusy = cursor && cursor->shape() == Qt::WaitCursor;
-        if (mainWindow) seen.mainTitle = mainWindow->windowTitle();
-        if (during) during();
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->buttonRole(b) == role) {
-                b->click();
-                return;
-            }
-        }
-        box->reject();
-    };
-    QTimer::singleShot(0, *poll);
 }

@@ -25,23 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Counts the message boxes that open, and closes any after the first so a repeated message cannot
-// block the test.
-class BoxCounter : public QObject {
-  public:
-    BoxCounter() { qApp->installEventFilter(this); }
-    ~BoxCounter() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched); box && ++shown > 1)
-                QTimer::singleShot(0, box, &QMessageBox::reject);
-        return false;
-    }
-};
-
 QStringList texts(const QListWidget& list) {
     QStringList out;
     for (int i = 0; i < list.count(); ++i)
@@ -131,10 +114,8 @@ class tst_Browser : public QObject {
     }
 
     Form1& open(const QString& currentDirectory, std::vector<Volume> volumes) {
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), currentDirectory, std::move(volumes)});
-        window_->show();
-        window_->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(window_.get())); }();
+        window_ = makeMainWindow({dir_->path(), currentDirectory, std::move(volumes)});
+        [&] { QVERIFY(QApplication::activeWindow() == window_.get()); }();
         return *window_;
     }
     Form1& open() { return open(work_, {{root_.toStdString(), ""}}); }
@@ -353,12 +334,11 @@ class tst_Browser : public QObject {
     void aDriveThatCannotBeReadShowsTheMessageOnce() {
         Form1& w = open(work_, {{root_.toStdString(), ""}, {root(u"absent"_s), ""}});
         click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
-        BoxCounter counter;
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::AcceptRole);
+        BoxAnswer ok(QMessageBox::AcceptRole);
         QTest::keyClick(w.Drive1, Qt::Key_Down);
+        const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
-        QCOMPARE(counter.shown, 1);
+        QCOMPARE(ok.count(), 1);
         QCOMPARE(seen.text, u"メディアを挿入してください"_s);
         QCOMPARE(seen.title, u"ヌペカ"_s);
         QCOMPARE(seen.buttons.size(), 1);

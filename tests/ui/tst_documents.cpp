@@ -35,23 +35,16 @@ class tst_Documents : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Form1> window_;
-    // Members, not locals: an answer armed for a box that never came still polls after the test returns.
-    BoxSeen question_, failure_;
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = showMainWindowIn(dir_->path());
+        window_ = makeMainWindow({dir_->path()});
         return *window_;
     }
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
     void trigger(const char* action) { window_->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
   private slots:
-    void init() {
-        question_ = {};
-        failure_ = {};
-    }
-
     void cleanup() {
         window_.reset();
         dir_.reset();
@@ -112,15 +105,17 @@ class tst_Documents : public QObject {
 #endif
         w.txtDisplayBox->setDocumentText(u"earlier\r\n");
         w.txtFileName->setText(name);
-        answerNextBox(failure_, QMessageBox::AcceptRole, &w);
+        BoxAnswer ok(QMessageBox::AcceptRole, &w);
         trigger("file_open");
-        QVERIFY(failure_.shown);
-        QCOMPARE(failure_.text, u"ファイルがありません"_s);
-        QCOMPARE(failure_.title, programTitle);
-        QCOMPARE(failure_.buttons, QStringList{u"OK"_s});
-        QCOMPARE(failure_.icon, QMessageBox::NoIcon);
-        QVERIFY(failure_.overrideCursorBusy);
-        QCOMPARE(failure_.mainTitle, u"ヌペカ－読み込み中・・・"_s);
+        const BoxSeen& failure = ok.seen();
+        QCOMPARE(ok.count(), 1);
+        QVERIFY(failure.shown);
+        QCOMPARE(failure.text, u"ファイルがありません"_s);
+        QCOMPARE(failure.title, programTitle);
+        QCOMPARE(failure.buttons, QStringList{u"OK"_s});
+        QCOMPARE(failure.icon, QMessageBox::NoIcon);
+        QVERIFY(failure.overrideCursorBusy);
+        QCOMPARE(failure.mainTitle, u"ヌペカ－読み込み中・・・"_s);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
         QCOMPARE(w.txtDisplayBox->documentText(), u"earlier\r\n");
@@ -143,13 +138,15 @@ class tst_Documents : public QObject {
         Form1& w = open();
         QVERIFY(writeFileBytes(inFolder(defaultFileName), "older and longer content\r\n"));
         w.txtDisplayBox->setDocumentText(document.toStdU16String());
-        answerNextBox(question_, QMessageBox::YesRole, &w);
+        BoxAnswer yes(QMessageBox::YesRole, &w);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(question_.shown);
-        QCOMPARE(question_.text, overwriteQuestion);
-        QCOMPARE(question_.buttons.size(), 2);
-        QCOMPARE(question_.defaultButton, question_.buttons.first());
-        QVERIFY(!question_.overrideCursorBusy);
+        const BoxSeen& question = yes.seen();
+        QCOMPARE(yes.count(), 1);
+        QVERIFY(question.shown);
+        QCOMPARE(question.text, overwriteQuestion);
+        QCOMPARE(question.buttons.size(), 2);
+        QCOMPARE(question.defaultButton, question.buttons.first());
+        QVERIFY(!question.overrideCursorBusy);
         QCOMPARE(readFileBytes(inFolder(defaultFileName)), bytes);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{defaultFileName});
         QCOMPARE(w.windowTitle(), programTitle);
@@ -165,9 +162,14 @@ class tst_Documents : public QObject {
         const QByteArray memo(raw, sizeof raw - 1);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
         w.txtFileName->setText(u"memo.txt"_s);
-        trigger("file_open");
-        answerNextBox(question_, QMessageBox::YesRole, &w);
+        {
+            BoxAnswer none(QMessageBox::AcceptRole);
+            trigger("file_open");
+            QCOMPARE(none.count(), 0);
+        }
+        BoxAnswer yes(QMessageBox::YesRole, &w);
         trigger("file_save");
+        QCOMPARE(yes.count(), 1);
         QCOMPARE(readFileBytes(inFolder(u"memo.txt"_s)), memo + "\r\n");
     }
 
@@ -175,9 +177,10 @@ class tst_Documents : public QObject {
         Form1& w = open();
         w.txtDisplayBox->setDocumentText(u"memo");
         w.setTitle(u"ヌペカ - 設定"_s);
-        answerNextBox(question_, QMessageBox::NoRole, &w);
+        BoxAnswer no(QMessageBox::NoRole, &w);
         trigger("file_save");
-        QVERIFY(question_.shown);
+        QCOMPARE(no.count(), 1);
+        QVERIFY(no.seen().shown);
         QVERIFY(!QFile::exists(inFolder(defaultFileName)));
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         QVERIFY(!w.isBusy());
@@ -201,14 +204,16 @@ class tst_Documents : public QObject {
             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         w.txtDisplayBox->setDocumentText(u"new text");
         w.txtFileName->setText(name);
-        answerNextBox(question_, QMessageBox::YesRole, &w,
-                      [this] { answerNextBox(failure_, QMessageBox::AcceptRole, window_.get()); });
+        BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
         trigger("file_save");
-        QVERIFY(failure_.shown);
-        QCOMPARE(failure_.text, u"エラーが発生しました"_s);
-        QCOMPARE(failure_.buttons, QStringList{u"OK"_s});
-        QVERIFY(!failure_.overrideCursorBusy);
-        QCOMPARE(failure_.mainTitle, u"ヌペカ－書き込み中・・・"_s);
+        QCOMPARE(answers.count(), 2);
+        QCOMPARE(answers.seen(0).text, overwriteQuestion);
+        const BoxSeen& failure = answers.seen(1);
+        QVERIFY(failure.shown);
+        QCOMPARE(failure.text, u"エラーが発生しました"_s);
+        QCOMPARE(failure.buttons, QStringList{u"OK"_s});
+        QVERIFY(!failure.overrideCursorBusy);
+        QCOMPARE(failure.mainTitle, u"ヌペカ－書き込み中・・・"_s);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
         QCOMPARE(readFileBytes(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
@@ -230,11 +235,13 @@ class tst_Documents : public QObject {
         w.txtDisplayBox->setDocumentText(u"memo\r\n");
         w.txtFileName->setText(u"memo.txt"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
-        answerNextBox(question_, QMessageBox::ButtonRole(answer), &w);
+        BoxAnswer answered(QMessageBox::ButtonRole(answer), &w);
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(question_.shown);
-        QCOMPARE(question_.text, discardQuestion);
-        QCOMPARE(question_.defaultButton, question_.buttons.first());
+        const BoxSeen& question = answered.seen();
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(question.shown);
+        QCOMPARE(question.text, discardQuestion);
+        QCOMPARE(question.defaultButton, question.buttons.first());
         QCOMPARE(w.txtFileName->text(), cleared ? defaultFileName : u"memo.txt"_s);
         QCOMPARE(w.txtDisplayBox->documentText(), cleared ? u"" : u"memo\r\n");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -243,9 +250,9 @@ class tst_Documents : public QObject {
 
     void newAsksAlsoWhenTheDocumentIsEmpty() {
         Form1& w = open();
-        answerNextBox(question_, QMessageBox::YesRole, &w);
+        BoxAnswer yes(QMessageBox::YesRole, &w);
         trigger("file_erase");
-        QVERIFY(question_.shown);
+        QCOMPARE(yes.count(), 1);
         QCOMPARE(w.txtDisplayBox->documentText(), u"");
     }
 };

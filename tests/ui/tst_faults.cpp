@@ -35,6 +35,7 @@ const QString saveFailed = u"エラーが発生しました"_s;
 const QString loadFailed = u"ファイルがありません"_s;
 const QString settingsMissing =
     u"option.ini がありません。\n\n次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s;
+const QByteArray earlierBytes = "earlier\r\n";
 
 // Everything in a folder, hidden files too, so a stray temporary file shows.
 QStringList entriesOf(const QString& folder) {
@@ -50,28 +51,20 @@ std::u16string memoOfBytes(std::size_t bytes) {
     return text;
 }
 
-} // namespace
+QByteArray randomBytes(int size, unsigned seed, bool withNuls) {
+    QByteArray bytes;
+    std::mt19937 random(seed);
+    for (int i = 0; i < size; ++i)
+        bytes += char(withNuls && random() % 4 == 0 ? 0 : random());
+    return bytes;
+}
 
-class tst_Faults : public QObject {
-    Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-    QStringList mounts_;
-    // Members, since an armed answer looks for its box until its time is up.
-    BoxSeen question_, failure_, seen_;
-
-    Form1& open(const QString& currentDirectory = {}) {
-        window_ = std::make_unique<Form1>(Form1::Places{
-            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, {{"/", ""}}});
-        window_->setEndProcess([] {});
-        window_->show();
-        return *window_;
-    }
-    QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
-
-    // A small file system of its own for one test; false (with the reason in skipReason) where
-    // this process may not mount one.
+// Small file systems of a test's own, each gone again (lazily, so a file still open somewhere cannot
+// keep it) when the test ends.
+class Mounts {
+  public:
+    ~Mounts() { unmountAll(); }
+    // False, with the reason in skipReason, where this process may not mount one.
     bool mountSmallDisk(const QString& folder, const char* options, QString& skipReason) {
         if (geteuid() != 0) {
             skipReason = u"mounting a small file system needs root"_s;
@@ -83,36 +76,182 @@ class tst_Faults : public QObject {
                 u"this system refused to mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno));
             return false;
         }
-        mounts_ << folder;
+        mounted_ << folder;
         return true;
     }
-    // Fills the disk to leave about free bytes.
-    static bool leaveFree(const QString& disk, qint64 free) {
-        QFile filler(disk + u"/filler"_s);
-        if (!filler.open(QIODevice::WriteOnly)) return false;
-        const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
-        // Give back what must stay free, in whole pages.
-        return filler.resize(std::max<qint64>(0, filler.size() - free));
+    void unmountAll() {
+        for (const QString& m : std::as_const(mounted_))
+            umount2(QFile::encodeName(m).constData(), MNT_DETACH);
+        mounted_.clear();
     }
 
-    // Save from the menu, answering Yes and then the failure message if one comes within wait. The
-    // overwrite question lands in question_, the failure message in failure_.
-    void saveFromMenu(Form1& w, int wait = 300) {
-        question_ = failure_ = {};
-        answerNextBox(question_, QMessageBox::YesRole, &w,
-                      [this, &w, wait] { answerNextBox(failure_, QMessageBox::AcceptRole, &w, {}, wait); });
-        action(u"file_save")->trigger();
-        QTest::qWait(wait + 50);
+  private:
+    QStringList mounted_;
+};
+
+// Fills the disk to leave about free bytes.
+bool leaveFree(const QString& disk, qint64 free) {
+    QFile filler(disk + u"/filler"_s);
+    if (!filler.open(QIODevice::WriteOnly)) return false;
+    const QByteArray block(1024, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
     }
-    const BoxSeen& loadFromMenu(Form1& w) {
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
-        action(u"file_open")->trigger();
-        QTest::qWait(350);
-        return seen_;
+    filler.close();
+    // Give back what must stay free, in whole pages.
+    return filler.resize(std::max<qint64>(0, filler.size() - free));
+}
+
+// What a save cannot get past: where the folder list stands and what the file name box holds.
+struct Obstacle {
+    QString folderShown;
+    QString name;
+    QString skipReason; // set where this system cannot build the obstacle
+};
+
+struct UnwritablePlace {
+    const char* row;
+    // Builds the obstacle in folder; false where that failed.
+    bool (*make)(const QString& folder, Mounts& mounts, Obstacle& obstacle);
+    // What the failed save must have left as it was, beyond the folders' entries; null for nothing.
+    bool (*leftAlone)(const QString& folder);
+};
+
+const UnwritablePlace unwritablePlaces[] = {
+    {"read-only target",
+     [](const QString& folder, Mounts&, Obstacle& obstacle) {
+         obstacle.name = u"read-only.txt"_s;
+         // No write bit at all: read-only for the editor, for root too.
+         return writeFileBytes(folder + u"/read-only.txt"_s, earlierBytes) &&
+                QFile::setPermissions(folder + u"/read-only.txt"_s, QFile::ReadOwner | QFile::ReadGroup);
+     },
+     [](const QString& folder) { return readFileBytes(folder + u"/read-only.txt"_s) == earlierBytes; }},
+    {"target that is a folder",
+     [](const QString& folder, Mounts&, Obstacle& obstacle) {
+         obstacle.name = u"memo.txt"_s;
+         return QDir(folder).mkdir(u"memo.txt"_s);
+     },
+     [](const QString& folder) { return QDir(folder + u"/memo.txt"_s).isEmpty(); }},
+    {"folder without write access for a new file",
+     [](const QString& folder, Mounts& mounts, Obstacle& obstacle) {
+         obstacle.folderShown = folder + u"/closed"_s;
+         obstacle.name = u"new.txt"_s;
+         // Root writes through any mode bits; a read-only mount holds for root too.
+         if (geteuid() != 0)
+             return QDir(folder).mkdir(u"closed"_s) &&
+                    QFile::setPermissions(obstacle.folderShown, QFile::ReadOwner | QFile::ExeOwner);
+         if (!mounts.mountSmallDisk(obstacle.folderShown, "size=64k,mode=0755", obstacle.skipReason))
+             return true;
+         return mount(nullptr, QFile::encodeName(obstacle.folderShown).constData(), nullptr,
+                      MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+     },
+     nullptr},
+    {"path through a missing folder",
+     [](const QString&, Mounts&, Obstacle& obstacle) {
+         obstacle.name = u"missing/memo.txt"_s;
+         return true;
+     },
+     nullptr},
+    {"name longer than the file system allows",
+     [](const QString&, Mounts&, Obstacle& obstacle) {
+         obstacle.name = QString(300, u'a') + u".txt"_s;
+         return true;
+     },
+     nullptr},
+};
+
+struct LoadedFile {
+    const char* row;
+    // Puts the file at path; false where that failed.
+    bool (*make)(const QString& path);
+    bool loads;
+};
+
+const LoadedFile loadedFiles[] = {
+    {"1 GB file",
+     [](const QString& path) {
+         // Sparse: the size is what a load must refuse, before it reads any of it.
+         return writeFileBytes(path, {}) && QFile(path).resize(qint64(1) << 30);
+     },
+     false},
+    {"binary with NUL bytes",
+     [](const QString& path) { return writeFileBytes(path, randomBytes(256 * 1024, 9, true)); }, true},
+    {"one 50 MB line without line ends",
+     [](const QString& path) { return writeFileBytes(path, QByteArray(50'000'000, 'x')); }, true},
+    {"FIFO without a writer",
+     [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0644) == 0; }, false},
+    {"endless device", [](const QString& path) { return QFile::link(u"/dev/zero"_s, path); }, false},
+    {"folder", [](const QString& path) { return QDir().mkdir(path); }, false},
+};
+
+struct NoSettings {
+    const char* row;
+    // Puts the settings file at ini; false where that failed.
+    bool (*make)(const QString& ini);
+    // What the Settings dialog shows as the interval.
+    QString shownTime;
+    // The file after OK, given what it held before (empty for a folder).
+    bool (*afterOk)(const QString& ini, const QByteArray& before);
+};
+
+const NoSettings noSettings[] = {
+    {"a folder", [](const QString& ini) { return QDir().mkdir(ini); }, u"1000"_s,
+     [](const QString& ini, const QByteArray&) { return QFileInfo(ini).isDir(); }},
+    {"binary", [](const QString& ini) { return writeFileBytes(ini, randomBytes(64 * 1024, 11, false)); },
+     u"1000"_s,
+     [](const QString& ini, const QByteArray& before) {
+         const QByteArray now = readFileBytes(ini);
+         return now.startsWith(before) &&
+                now.mid(before.size()) == QByteArray("\r\n[Data]\r\nCheck=1\r\nTime=1000\r\n");
+     }},
+    {"100 MB long",
+     [](const QString& ini) {
+         QByteArray huge = "[Data]\r\nCheck=0\r\nTime=5000\r\n";
+         huge.append(100 * 1024 * 1024, 'x');
+         return writeFileBytes(ini, huge);
+     },
+     // OK never loses what a file too big to be settings holds.
+     u"1000"_s, [](const QString& ini, const QByteArray& before) { return readFileBytes(ini) == before; }},
+    // Read, but its value keeps only its first 255 bytes, and as a number it is far too large.
+    {"a 1 MB line",
+     [](const QString& ini) {
+         return writeFileBytes(ini, "[Data]\r\nCheck=1\r\nTime=" + QByteArray(1'000'000, '9') + "\r\n");
+     },
+     QString(255, u'9'),
+     [](const QString& ini, const QByteArray&) {
+         return readFileBytes(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n";
+     }},
+};
+
+// What a save from the menu showed: the question, and the failure message if one came.
+struct SaveBoxes {
+    int count = 0;
+    BoxSeen question, failure;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(const UnwritablePlace*)
+Q_DECLARE_METATYPE(const LoadedFile*)
+Q_DECLARE_METATYPE(const NoSettings*)
+
+class tst_Faults : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Form1> window_;
+    Mounts mounts_;
+
+    Form1& open(const QString& currentDirectory = {}) {
+        window_ = makeMainWindow({dir_->path(), currentDirectory});
+        return *window_;
+    }
+    QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
+
+    // Save from the menu, answering Yes and then the failure message if one comes.
+    SaveBoxes saveFromMenu(Form1& w) {
+        BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
+        action(u"file_save")->trigger();
+        return {answers.count(), answers.seen(0), answers.seen(1)};
     }
 
   private slots:
@@ -120,10 +259,7 @@ class tst_Faults : public QObject {
     void cleanup() {
         if (window_) window_->close();
         window_.reset();
-        // Lazily, so a file still open somewhere cannot keep the mount behind.
-        for (const QString& m : std::as_const(mounts_))
-            umount2(QFile::encodeName(m).constData(), MNT_DETACH);
-        mounts_.clear();
+        mounts_.unmountAll();
         if (dir_) {
             QFile::setPermissions(dir_->filePath(u"closed"_s),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -139,7 +275,7 @@ class tst_Faults : public QObject {
     void menuSaveOnAFullDiskKeepsTheEarlierFile() {
         const QString disk = dir_->filePath(u"disk"_s);
         QString reason;
-        if (!mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
+        if (!mounts_.mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
         const QByteArray earlier = QByteArray::fromStdString(documentFileBytes(memoOfBytes(8 << 10)));
         QVERIFY(writeFileBytes(disk + u"/memo.txt"_s, earlier));
         QVERIFY(leaveFree(disk, 16 << 10));
@@ -150,12 +286,11 @@ class tst_Faults : public QObject {
         w.txtFileName->setText(u"memo.txt"_s);
         const std::u16string text = memoOfBytes(40 << 10);
         w.txtDisplayBox->setDocumentText(text);
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        const BoxSeen& failure = failure_;
-        QVERIFY(failure.shown);
-        QCOMPARE(failure.text, saveFailed);
-        QCOMPARE(failure.buttons.size(), 1);
+        const SaveBoxes save = saveFromMenu(w);
+        QCOMPARE(save.question.text, overwriteQuestion);
+        QVERIFY(save.failure.shown);
+        QCOMPARE(save.failure.text, saveFailed);
+        QCOMPARE(save.failure.buttons.size(), 1);
         QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -168,25 +303,26 @@ class tst_Faults : public QObject {
         const QStringList linkFolder = entriesOf(dir_->path());
         QVERIFY(w.Dir1->setPath(dir_->path()));
         w.txtFileName->setText(u"link.txt"_s);
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        QCOMPARE(failure_.text, saveFailed);
+        const SaveBoxes throughLink = saveFromMenu(w);
+        QCOMPARE(throughLink.question.text, overwriteQuestion);
+        QCOMPARE(throughLink.failure.text, saveFailed);
         QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == earlier);
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(entriesOf(dir_->path()), linkFolder);
 
         // With room again, the same save goes through.
         QVERIFY(QFile::remove(disk + u"/filler"_s));
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        QVERIFY(!failure_.shown);
+        const SaveBoxes room = saveFromMenu(w);
+        QCOMPARE(room.question.text, overwriteQuestion);
+        QCOMPARE(room.count, 1);
+        QVERIFY(!room.failure.shown);
         QVERIFY(readFileBytes(disk + u"/memo.txt"_s) == QByteArray::fromStdString(documentFileBytes(text)));
     }
 
     void backupTickOnAFullDiskIsSilentAndKeepsTheEarlierBackup() {
         const QString disk = dir_->filePath(u"disk"_s);
         QString reason;
-        if (!mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
+        if (!mounts_.mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
         const QByteArray earlier = QByteArray::fromStdString(documentFileBytes(memoOfBytes(8 << 10)));
         QVERIFY(writeFileBytes(disk + u"/BackUp.txt"_s, earlier));
         QVERIFY(leaveFree(disk, 16 << 10));
@@ -196,12 +332,13 @@ class tst_Faults : public QObject {
         Form1& w = open(disk);
         w.txtDisplayBox->setDocumentText(memoOfBytes(40 << 10));
         QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
-        w.load();
-        QTRY_VERIFY(ticks.count() >= 5);
-        QTest::qWait(350);
-        QVERIFY(!seen_.shown);
+        {
+            // A box from a tick would block the ticks after it, so five ticks and no box is silence.
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            w.load();
+            QTRY_VERIFY(ticks.count() >= 5);
+            QCOMPARE(ok.count(), 0);
+        }
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
@@ -233,27 +370,27 @@ class tst_Faults : public QObject {
         Form1& w = open(shared);
         w.txtDisplayBox->setDocumentText(u"memo\r\n");
         QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
-        w.load();
-        QTRY_VERIFY(ticks.count() >= 3);
-        QTest::qWait(350);
-        QVERIFY(!seen_.shown);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            w.load();
+            QTRY_VERIFY(ticks.count() >= 3);
+            QCOMPARE(ok.count(), 0);
+        }
         QVERIFY(w.Timer1->isEnabled());
         QVERIFY(readFileBytes(precious) == earlier);
 
         w.txtFileName->setText(u"memo.txt"_s);
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        QVERIFY(failure_.shown);
-        QCOMPARE(failure_.text, saveFailed);
+        const SaveBoxes planted = saveFromMenu(w);
+        QCOMPARE(planted.question.text, overwriteQuestion);
+        QVERIFY(planted.failure.shown);
+        QCOMPARE(planted.failure.text, saveFailed);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(readFileBytes(precious) == earlier);
 
         w.txtFileName->setText(u"mine.txt"_s);
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        QVERIFY(!failure_.shown);
+        const SaveBoxes mine = saveFromMenu(w);
+        QCOMPARE(mine.question.text, overwriteQuestion);
+        QVERIFY(!mine.failure.shown);
         QCOMPARE(readFileBytes(precious), QByteArray("memo\r\n\r\n"));
 
         QCOMPARE(entriesOf(shared), before);
@@ -263,110 +400,57 @@ class tst_Faults : public QObject {
     }
 
     void saveThatCannotWriteShowsTheMessageAndLeavesNoTemporaryFile_data() {
-        QTest::addColumn<QString>("place");
-        QTest::newRow("read-only target") << u"read-only"_s;
-        QTest::newRow("target that is a folder") << u"folder"_s;
-        QTest::newRow("folder without write access for a new file") << u"closed"_s;
-        QTest::newRow("path through a missing folder") << u"missing"_s;
-        QTest::newRow("name longer than the file system allows") << u"long"_s;
+        QTest::addColumn<const UnwritablePlace*>("place");
+        for (const UnwritablePlace& place : unwritablePlaces)
+            QTest::newRow(place.row) << &place;
     }
     void saveThatCannotWriteShowsTheMessageAndLeavesNoTemporaryFile() {
-        QFETCH(QString, place);
+        QFETCH(const UnwritablePlace*, place);
         const QString folder = dir_->path();
-        const QByteArray earlier = "earlier\r\n";
-        QString folderShown = folder;
-        QString name;
-        if (place == u"read-only") {
-            QVERIFY(writeFileBytes(folder + u"/read-only.txt"_s, earlier));
-            // No write bit at all: read-only for the editor, for root too.
-            QVERIFY(QFile::setPermissions(folder + u"/read-only.txt"_s, QFile::ReadOwner | QFile::ReadGroup));
-            name = u"read-only.txt"_s;
-        } else if (place == u"folder") {
-            QVERIFY(QDir(folder).mkdir(u"memo.txt"_s));
-            name = u"memo.txt"_s;
-        } else if (place == u"closed") {
-            folderShown = folder + u"/closed"_s;
-            QString reason;
-            // Root writes through any mode bits; a read-only mount holds for root too.
-            if (geteuid() == 0) {
-                if (!mountSmallDisk(folderShown, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
-                QVERIFY(mount(nullptr, QFile::encodeName(folderShown).constData(), nullptr,
-                              MS_REMOUNT | MS_RDONLY, nullptr) == 0);
-            } else {
-                QVERIFY(QDir(folder).mkdir(u"closed"_s));
-                QVERIFY(QFile::setPermissions(folderShown, QFile::ReadOwner | QFile::ExeOwner));
-            }
-            name = u"new.txt"_s;
-        } else if (place == u"missing") {
-            name = u"missing/memo.txt"_s;
-        } else {
-            name = QString(300, u'a') + u".txt"_s;
-        }
+        Obstacle obstacle{folder, {}, {}};
+        QVERIFY(place->make(folder, mounts_, obstacle));
+        if (!obstacle.skipReason.isEmpty()) QSKIP(qPrintable(obstacle.skipReason));
         const QStringList before = entriesOf(folder);
-        const QStringList beforeShown = entriesOf(folderShown);
+        const QStringList beforeShown = entriesOf(obstacle.folderShown);
 
         Form1& w = open();
-        QVERIFY(w.Dir1->setPath(folderShown));
-        w.txtFileName->setText(name);
+        QVERIFY(w.Dir1->setPath(obstacle.folderShown));
+        w.txtFileName->setText(obstacle.name);
         w.txtDisplayBox->setDocumentText(u"new text\r\n");
-        saveFromMenu(w);
-        QCOMPARE(question_.text, overwriteQuestion);
-        const BoxSeen& failure = failure_;
-        QVERIFY(failure.shown);
-        QCOMPARE(failure.text, saveFailed);
-        QVERIFY(!failure.overrideCursorBusy);
+        const SaveBoxes save = saveFromMenu(w);
+        QCOMPARE(save.question.text, overwriteQuestion);
+        QVERIFY(save.failure.shown);
+        QCOMPARE(save.failure.text, saveFailed);
+        QVERIFY(!save.failure.overrideCursorBusy);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QCOMPARE(entriesOf(folder), before);
-        QCOMPARE(entriesOf(folderShown), beforeShown);
-        if (place == u"read-only") QCOMPARE(readFileBytes(folder + u"/read-only.txt"_s), earlier);
-        if (place == u"folder") QVERIFY(QDir(folder + u"/memo.txt"_s).isEmpty());
+        QCOMPARE(entriesOf(obstacle.folderShown), beforeShown);
+        if (place->leftAlone) QVERIFY(place->leftAlone(folder));
     }
 
     void loadRefusesOrReadsWholeAndNeverHangs_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("1 GB file") << u"huge"_s << false;
-        QTest::newRow("binary with NUL bytes") << u"binary"_s << true;
-        QTest::newRow("one 50 MB line without line ends") << u"long line"_s << true;
-        QTest::newRow("FIFO without a writer") << u"fifo"_s << false;
-        QTest::newRow("endless device") << u"device"_s << false;
-        QTest::newRow("folder") << u"folder"_s << false;
+        QTest::addColumn<const LoadedFile*>("file");
+        for (const LoadedFile& file : loadedFiles)
+            QTest::newRow(file.row) << &file;
     }
     void loadRefusesOrReadsWholeAndNeverHangs() {
-        QFETCH(QString, kind);
-        QFETCH(bool, loads);
+        QFETCH(const LoadedFile*, file);
         const QString path = dir_->filePath(u"file.txt"_s);
-        const QByteArray pathBytes = QFile::encodeName(path);
-        if (kind == u"huge") {
-            // Sparse: the size is what a load must refuse, before it reads any of it.
-            QVERIFY(writeFileBytes(path, {}));
-            QVERIFY(QFile(path).resize(qint64(1) << 30));
-        } else if (kind == u"binary") {
-            QByteArray binary;
-            std::mt19937 random(9);
-            for (int i = 0; i < 256 * 1024; ++i)
-                binary += char(random() % 4 == 0 ? 0 : random());
-            QVERIFY(writeFileBytes(path, binary));
-        } else if (kind == u"long line") {
-            QVERIFY(writeFileBytes(path, QByteArray(50'000'000, 'x')));
-        } else if (kind == u"fifo") {
-            QCOMPARE(mkfifo(pathBytes.constData(), 0644), 0);
-        } else if (kind == u"device") {
-            QVERIFY(QFile::link(u"/dev/zero"_s, path));
-        } else {
-            QVERIFY(QDir(dir_->path()).mkdir(u"file.txt"_s));
-        }
+        QVERIFY(file->make(path));
 
         Form1& w = open();
         w.txtFileName->setText(u"file.txt"_s);
         w.txtDisplayBox->setDocumentText(u"earlier\r\n");
-        const BoxSeen& seen = loadFromMenu(w);
-        QCOMPARE(seen.shown, !loads);
-        if (!loads) {
-            QCOMPARE(seen.text, loadFailed);
+        BoxAnswer ok(QMessageBox::AcceptRole, &w);
+        action(u"file_open")->trigger();
+        QCOMPARE(ok.seen().shown, !file->loads);
+        if (!file->loads) {
+            QCOMPARE(ok.count(), 1);
+            QCOMPARE(ok.seen().text, loadFailed);
             QVERIFY(w.txtDisplayBox->documentText() == u"earlier\r\n");
         } else {
-            const std::optional<std::u16string> expected = readDocumentFile(pathBytes.toStdString());
+            const std::optional<std::u16string> expected =
+                readDocumentFile(QFile::encodeName(path).toStdString());
             QVERIFY(expected);
             QVERIFY(w.txtDisplayBox->documentText() == *expected);
         }
@@ -378,89 +462,62 @@ class tst_Faults : public QObject {
     // Each of these reads as an unusable value: the backup stays on at the interval it had, every
     // tick still writes, and the Settings dialog says the file is missing and shows its layout.
     void settingsFileThatIsNoSettings_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("shownTime");
-        QTest::newRow("a folder") << u"folder"_s << u"1000"_s;
-        QTest::newRow("binary") << u"binary"_s << u"1000"_s;
-        QTest::newRow("100 MB long") << u"100 MB"_s << u"1000"_s;
-        // Read, but its value keeps only its first 255 bytes, and as a number it is far too large.
-        QTest::newRow("a 1 MB line") << u"1 MB line"_s << QString(255, u'9');
+        QTest::addColumn<const NoSettings*>("settings");
+        for (const NoSettings& settings : noSettings)
+            QTest::newRow(settings.row) << &settings;
     }
     void settingsFileThatIsNoSettings() {
-        QFETCH(QString, kind);
-        QFETCH(QString, shownTime);
+        QFETCH(const NoSettings*, settings);
         const QString ini = dir_->filePath(u"option.ini"_s);
-        if (kind == u"folder") {
-            QVERIFY(QDir(dir_->path()).mkdir(u"option.ini"_s));
-        } else if (kind == u"binary") {
-            QByteArray binary;
-            std::mt19937 random(11);
-            for (int i = 0; i < 64 * 1024; ++i)
-                binary += char(random());
-            QVERIFY(writeFileBytes(ini, binary));
-        } else if (kind == u"100 MB") {
-            QByteArray huge = "[Data]\r\nCheck=0\r\nTime=5000\r\n";
-            huge.append(100 * 1024 * 1024, 'x');
-            QVERIFY(writeFileBytes(ini, huge));
-        } else {
-            QVERIFY(writeFileBytes(ini, "[Data]\r\nCheck=1\r\nTime=" + QByteArray(1'000'000, '9') + "\r\n"));
-        }
+        QVERIFY(settings->make(ini));
         const QByteArray settingsBefore = QFileInfo(ini).isFile() ? readFileBytes(ini) : QByteArray();
 
         Form1& w = open();
         w.txtDisplayBox->setDocumentText(u"memo\r\n");
         w.Timer1->setEnabled(false);
         QVERIFY(w.Timer1->setInterval(20));
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
-        w.load();
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 20);
-        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
-        QTRY_VERIFY(ticks.count() >= 3);
-        QTest::qWait(350);
-        QVERIFY(!seen_.shown);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            w.load();
+            QVERIFY(w.Timer1->isEnabled());
+            QCOMPARE(w.Timer1->interval(), 20);
+            QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+            QTRY_VERIFY(ticks.count() >= 3);
+            QCOMPARE(ok.count(), 0);
+        }
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
         QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
 
-        failure_ = {};
-        answerNextBox(failure_, QMessageBox::AcceptRole, &w, {}, 300);
-        action(u"option_mein")->trigger();
-        QTest::qWait(350);
-        QVERIFY(failure_.shown);
-        QCOMPARE(failure_.text, settingsMissing);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            action(u"option_mein")->trigger();
+            QCOMPARE(ok.count(), 1);
+            QCOMPARE(ok.seen().text, settingsMissing);
+        }
         option1* dialog = w.settingsDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->Check1->checkState(), Qt::Checked);
-        QCOMPARE(dialog->Text1->text(), shownTime);
+        QCOMPARE(dialog->Text1->text(), settings->shownTime);
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
         if (!settingsBefore.isEmpty()) QVERIFY(readFileBytes(ini) == settingsBefore);
 
         // OK stores what the dialog shows where the file can take it, and never loses what a file
         // too big to be settings holds.
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 300);
-        QTest::mouseClick(dialog->findChild<QWidget*>(u"cmd_option_ok"_s), Qt::LeftButton);
-        QTest::qWait(350);
-        QVERIFY(!seen_.shown);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            QTest::mouseClick(dialog->findChild<QWidget*>(u"cmd_option_ok"_s), Qt::LeftButton);
+            QCOMPARE(ok.count(), 0);
+        }
+        // The closed dialog goes with the next deferred delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.settingsDialog());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         // No backup is half written while the folder is looked at: the window's end waits for it.
         window_.reset();
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
-        if (kind == u"folder") {
-            QVERIFY(QFileInfo(ini).isDir());
-        } else if (kind == u"100 MB") {
-            QVERIFY(readFileBytes(ini) == settingsBefore);
-        } else if (kind == u"binary") {
-            const QByteArray now = readFileBytes(ini);
-            QVERIFY(now.startsWith(settingsBefore));
-            QCOMPARE(now.mid(settingsBefore.size()), QByteArray("\r\n[Data]\r\nCheck=1\r\nTime=1000\r\n"));
-        } else {
-            QVERIFY(readFileBytes(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n");
-        }
+        QVERIFY(settings->afterOk(ini, settingsBefore));
     }
 };
 

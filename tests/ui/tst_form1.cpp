@@ -33,7 +33,7 @@ class tst_Form1 : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = showMainWindowIn(dir_->path());
+        window_ = makeMainWindow({dir_->path()});
         window_->setEndProcess([this] { ++ended_; });
         return *window_;
     }
@@ -236,9 +236,10 @@ class tst_Form1 : public QObject {
     void exitAnsweredNoChangesNothing() {
         Form1& w = open();
         w.txtDisplayBox->setPlainText(u"memo"_s);
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::NoRole);
+        BoxAnswer no(QMessageBox::NoRole);
         action(u"file_exit")->trigger();
+        QCOMPARE(no.count(), 1);
+        const BoxSeen& seen = no.seen();
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, u"ヌペカ"_s);
         QCOMPARE(seen.text, u"保存されていないデータは消去されます。\n\nよろしいですか？"_s);
@@ -265,10 +266,9 @@ class tst_Form1 : public QObject {
             connect(d, &QObject::destroyed, this,
                     [&closed, name = d->metaObject()->className()] { closed << name; });
         }
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::YesRole);
+        BoxAnswer yes(QMessageBox::YesRole);
         action(u"file_exit")->trigger();
-        QVERIFY(seen.shown);
+        QCOMPARE(yes.count(), 1);
         QCOMPARE(closed, (QStringList{u"Form3"_s, u"Form4"_s, u"option1"_s}));
         QCOMPARE(ended_, 1);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -279,11 +279,9 @@ class tst_Form1 : public QObject {
         w.txtDisplayBox->setPlainText(u"unsaved"_s);
         action(u"Search_Search")->trigger();
         action(u"jouhou_b")->trigger();
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::NoRole, nullptr, {}, 200);
+        BoxAnswer no(QMessageBox::NoRole);
         QVERIFY(w.close());
-        QTest::qWait(250);
-        QVERIFY(!seen.shown);
+        QCOMPARE(no.count(), 0);
         QVERIFY(!w.searchDialog());
         QVERIFY(!w.aboutDialog());
         QCOMPARE(ended_, 0);

@@ -31,7 +31,7 @@ class tst_Form3 : public QObject {
 
     Form1& open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = showMainWindowIn(dir_->path());
+        window_ = makeMainWindow({dir_->path()});
         return *window_;
     }
     void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }

@@ -24,7 +24,7 @@ class tst_Form4 : public QObject {
 
     Form1& open(const std::u16string& document = {}) {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = showMainWindowIn(dir_->path());
+        window_ = makeMainWindow({dir_->path()});
         window_->txtDisplayBox->setDocumentText(document);
         return *window_;
     }
@@ -112,11 +112,9 @@ class tst_Form4 : public QObject {
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         for (int click = 0; click < 2; ++click) { // each click starts from the top again
-            BoxSeen seen;
-            answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 200);
+            BoxAnswer ok(QMessageBox::AcceptRole);
             QTest::mouseClick(d.search, Qt::LeftButton);
-            QTest::qWait(250);
-            QVERIFY2(!seen.shown, qPrintable(seen.text));
+            QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
             QCOMPARE(w.txtDisplayBox->selStart(), start);
             QCOMPARE(w.txtDisplayBox->selLength(), length);
             QTRY_COMPARE(QApplication::activeWindow(), &w);
@@ -135,11 +133,9 @@ class tst_Form4 : public QObject {
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         QCOMPARE(d.Text1->text().size(), 40001);
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 200);
+        BoxAnswer ok(QMessageBox::AcceptRole);
         d.search->click();
-        QTest::qWait(250);
-        QVERIFY(!seen.shown);
+        QCOMPARE(ok.count(), 0);
         QCOMPARE(w.txtDisplayBox->selStart(), 3);
         QCOMPARE(w.txtDisplayBox->selLength(), 40001);
     }
@@ -165,9 +161,10 @@ class tst_Form4 : public QObject {
         d.Text1->setText(needle);
         d.search->setFocus();
         QWidget* const mainFocus = w.focusWidget();
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::AcceptRole, &w);
+        BoxAnswer ok(QMessageBox::AcceptRole, &w);
         d.search->click();
+        QCOMPARE(ok.count(), 1);
+        const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, u"ヌペカ"_s);
         QCOMPARE(seen.text, u"見つかりません"_s);
@@ -186,16 +183,14 @@ class tst_Form4 : public QObject {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
         d.Text1->setText(u"zzz"_s); // a search would show a box
-        BoxSeen seen;
-        answerNextBox(seen, QMessageBox::AcceptRole, nullptr, {}, 300);
+        BoxAnswer ok(QMessageBox::AcceptRole);
         QTest::keyClick(d.Text1, Qt::Key_Return);
         QTest::keyClick(d.Text1, Qt::Key_Enter);
         QTest::keyClick(d.Text1, Qt::Key_Escape);
         d.no->setFocus();
         QTest::keyClick(d.no, Qt::Key_Return);
         QTest::keyClick(d.no, Qt::Key_Escape);
-        QTest::qWait(400);
-        QVERIFY(!seen.shown);
+        QCOMPARE(ok.count(), 0);
         QVERIFY(d.isVisible());
         QCOMPARE(w.searchDialog(), &d);
         QCOMPARE(d.Text1->text(), u"zzz"_s);

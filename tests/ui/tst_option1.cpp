@@ -36,14 +36,14 @@ class tst_Option1 : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Form1> window_;
+    // What the last opening of the dialog showed.
     BoxSeen seen_;
     bool visibleDuringMessage_ = false;
 
     Form1& open(const QByteArray* settings) {
         dir_ = std::make_unique<QTemporaryDir>();
         if (settings) writeSettings(*settings);
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), rootDriveOnly()});
-        window_->show();
+        window_ = makeMainWindow({dir_->path()});
         // Distinct from every state a row expects, so a timer that was left alone shows it.
         window_->Timer1->setEnabled(false);
         window_->Timer1->setInterval(777);
@@ -55,14 +55,12 @@ class tst_Option1 : public QObject {
     QByteArray settingsBytes() const { return readFileBytes(dir_->filePath(u"option.ini"_s)); }
     // The Settings command, answering the message if one comes.
     option1& showSettings() {
-        seen_ = {};
         visibleDuringMessage_ = false;
-        answerNextBox(
-            seen_, QMessageBox::AcceptRole, window_.get(),
-            [this] { visibleDuringMessage_ = settingsDialogVisible(); }, 300);
+        BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
+        ok.whileOpen([this] { visibleDuringMessage_ = settingsDialogVisible(); });
         window_->findChild<QAction*>(u"option_mein"_s)->trigger();
-        QTest::qWait(
-            350); // long enough for a box that came to be answered, and for one that did not to be missed
+        if (ok.count() > 1) qFatal("the Settings command showed more than one message");
+        seen_ = ok.seen();
         option1* d = window_->settingsDialog();
         if (!d) qFatal("the Settings dialog did not open");
         return *d;
@@ -252,11 +250,11 @@ class tst_Option1 : public QObject {
         QVERIFY(!seen_.shown);
         d.Check1->setChecked(checked);
         d.Text1->setText(typed);
-        seen_ = {};
-        answerNextBox(seen_, QMessageBox::AcceptRole, &w, {}, 200);
-        QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
-        QTest::qWait(250);
-        QVERIFY(!seen_.shown);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, &w);
+            QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+            QCOMPARE(ok.count(), 0);
+        }
         QCOMPARE(settingsBytes(), stored);
         QCOMPARE(w.Timer1->isEnabled(), enabled);
         QCOMPARE(w.Timer1->interval(), interval);

@@ -95,7 +95,7 @@ class tst_SpeedRules : public QObject {
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("[Data]\r\nCheck=1\r\nTime=0\r\n"); // on, but no tick comes by itself
         settings.close();
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), rootDriveOnly()});
+        window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
         Form1& w = *window_;
         w.load();
         DocumentBox& box = *w.txtDisplayBox;
