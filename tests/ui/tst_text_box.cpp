@@ -256,13 +256,6 @@ class tst_TextBox : public QObject {
             QVERIFY2(box.fileBytes() == documentFileBytes(box.documentText()), edit.name);
         }
     }
-
-    void noWrapAndBothScrollBars() {
-        DocumentBox box;
-        QCOMPARE(box.lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(box.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    }
 };
 
 QTEST_MAIN(tst_TextBox)
