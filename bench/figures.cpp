@@ -2,9 +2,9 @@
 
 #include "app/form1.h"
 #include "bench/documents.h"
+#include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "bench/session.h"
 #include "browser/folder_list.h"
 #include "dialogs/search_dialog.h"
 #include "document/document_commands.h"
@@ -12,6 +12,7 @@
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
 #include "settings/backup_writer.h"
+#include "tests/ui/box_answer.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -55,21 +56,21 @@ bool pointAt(Form1& form, const std::filesystem::path& folder, const std::string
 
 // Read, decode, fill the text box and paint it: the whole load command from an empty box.
 void loadFigure(benchmark::State& state, int megabytes) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    Form1& form = session.window();
-    if (!pointAt(form, session.documentsFolder(), documentFileName(megabytes))) {
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    Form1& form = shared.window();
+    if (!pointAt(form, shared.documentsFolder(), documentFileName(megabytes))) {
         state.SkipWithError("the folder list cannot show the documents folder");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        session.clearWindow();
+        shared.clearWindow();
         state.ResumeTiming();
         loadCommand(form);
         waitForPaint(*form.txtDisplayBox->viewport());
     }
-    session.markInWindow(megabytes);
+    shared.markInWindow(megabytes);
     if (form.txtDisplayBox->documentText() != document.text)
         state.SkipWithError("the load gave another text");
 }
@@ -77,11 +78,11 @@ void loadFigure(benchmark::State& state, int megabytes) {
 // From the answer to the overwrite question to the end of the command: text out of the box,
 // encoded, written safely.
 void saveFigure(benchmark::State& state, int megabytes) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    Form1& form = session.window();
-    session.showInWindow(megabytes);
-    const std::filesystem::path folder = session.scratchFolder() / "save";
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
+    const std::filesystem::path folder = shared.scratchFolder() / "save";
     std::filesystem::create_directories(folder);
     if (!pointAt(form, folder, "saved.txt")) {
         state.SkipWithError("the folder list cannot show the save folder");
@@ -93,10 +94,11 @@ void saveFigure(benchmark::State& state, int megabytes) {
         settle();
         state.ResumeTiming();
         std::int64_t answered = 0;
-        BoxAnswer yes(QMessageBox::YesRole, [&answered] { answered = monotonicNs(); });
+        BoxAnswer yes(QMessageBox::YesRole);
+        yes.whileOpen([&answered] { answered = monotonicNs(); });
         saveCommand(form, u"エラーが発生しました"_s);
         const std::int64_t end = monotonicNs();
-        if (yes.boxes() != 1) {
+        if (yes.count() != 1) {
             state.SkipWithError("the save did not end after its question");
             break;
         }
@@ -109,10 +111,10 @@ void saveFigure(benchmark::State& state, int megabytes) {
 // One Timer event: both settings read, the timer set, the document written to BackUp.txt, up to the
 // end of the write on the writer's thread.
 void tickFigure(benchmark::State& state, int megabytes, bool edited) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    Form1& form = session.window();
-    session.showInWindow(megabytes);
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
     const std::filesystem::path backup = form.currentDirectory().toStdString() + "/BackUp.txt";
     BackupWriter writer;
     auto tick = [&] {
@@ -141,10 +143,10 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
 // Search from the dialog's button: the missing word up to its message, the word at the end up to the
 // text box painted with it selected.
 void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    Form1& form = session.window();
-    session.showInWindow(megabytes);
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
     DocumentBox& box = *form.txtDisplayBox;
     form.findChild<QAction*>(u"Search_Search"_s)->trigger();
     Form4* dialog = form.searchDialog();
@@ -176,10 +178,11 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
             }
         } else {
             std::int64_t shown = 0;
-            BoxAnswer ok(QMessageBox::AcceptRole, [&shown] { shown = monotonicNs(); });
+            BoxAnswer ok(QMessageBox::AcceptRole);
+            ok.whileOpen([&shown] { shown = monotonicNs(); });
             const std::int64_t start = monotonicNs();
             search->click();
-            if (ok.boxes() != 1) {
+            if (ok.count() != 1) {
                 state.SkipWithError("the missing word gave no message");
                 break;
             }
@@ -190,43 +193,46 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     settle();
 }
 
-void addFigure(const char* what, int megabytes, void (*run)(benchmark::State&, int), bool manual) {
-    auto* b = repeated(
-        benchmark::RegisterBenchmark(benchmarkName("figure", what, megabytes).c_str(), run, megabytes),
-        megabytes);
-    if (manual)
-        b->UseManualTime();
-    else
-        b->UseRealTime();
-}
-
 } // namespace
 
 void registerFigures() {
-    for (const int megabytes : {10, 50})
-        addFigure("load", megabytes, loadFigure, false);
-    addFigure("save", 10, saveFigure, true);
-    for (const int megabytes : {1, 10}) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-edited", megabytes).c_str(),
-                                              tickFigure, megabytes, true),
-                 megabytes)
-            ->UseRealTime();
-    }
-    for (const int megabytes : {10, 50}) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-unchanged", megabytes).c_str(),
-                                              tickFigure, megabytes, false),
-                 megabytes)
-            ->UseRealTime();
-    }
-    for (const int megabytes : {10, 50}) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "search-missing", megabytes).c_str(),
-                                              searchFigure, megabytes, false),
-                 megabytes)
-            ->UseManualTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "search-at-end", megabytes).c_str(),
-                                              searchFigure, megabytes, true),
-                 megabytes)
-            ->UseManualTime();
+    const struct {
+        const char* what;
+        void (*run)(benchmark::State&, int);
+        std::initializer_list<int> megabytes;
+        // Timed by the benchmark itself, for a span inside the command.
+        bool manualTime;
+    } figures[] = {
+        {"load", loadFigure, {10, 50}, false},
+        {"save", saveFigure, {10}, true},
+        {"tick-edited",
+         [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, true); },
+         {1, 10},
+         false},
+        {"tick-unchanged",
+         [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, false); },
+         {10, 50},
+         false},
+        {"search-missing",
+         [](benchmark::State& state, int megabytes) { searchFigure(state, megabytes, false); },
+         {10, 50},
+         true},
+        {"search-at-end",
+         [](benchmark::State& state, int megabytes) { searchFigure(state, megabytes, true); },
+         {10, 50},
+         true},
+    };
+    for (const auto& figure : figures) {
+        for (const int megabytes : figure.megabytes) {
+            auto* b =
+                repeated(benchmark::RegisterBenchmark(benchmarkName("figure", figure.what, megabytes).c_str(),
+                                                      figure.run, megabytes),
+                         megabytes);
+            if (figure.manualTime)
+                b->UseManualTime();
+            else
+                b->UseRealTime();
+        }
     }
 }
 

@@ -2,9 +2,9 @@
 // figure can be set against them in the same run.
 
 #include "bench/documents.h"
+#include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "bench/session.h"
 
 #include <QPlainTextEdit>
 
@@ -46,7 +46,7 @@ class Converter {
 };
 
 void readFloor(benchmark::State& state, int megabytes) {
-    const Document& document = Session::get().document(megabytes);
+    const Document& document = DocumentsAndWindows::get().document(megabytes);
     std::string buffer(document.bytes.size() + 1, '\0');
     for (auto _ : state) {
         const int fd = ::open(document.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -66,7 +66,7 @@ void readFloor(benchmark::State& state, int megabytes) {
 }
 
 void decodeFloor(benchmark::State& state, int megabytes) {
-    const Document& document = Session::get().document(megabytes);
+    const Document& document = DocumentsAndWindows::get().document(megabytes);
     Converter decoder("UTF-16LE", "CP932");
     std::string out(document.bytes.size() * 2, '\0');
     for (auto _ : state) {
@@ -80,7 +80,7 @@ void decodeFloor(benchmark::State& state, int megabytes) {
 }
 
 void encodeFloor(benchmark::State& state, int megabytes) {
-    const Document& document = Session::get().document(megabytes);
+    const Document& document = DocumentsAndWindows::get().document(megabytes);
     Converter encoder("CP932", "UTF-16LE");
     std::string out(document.text.size() * 2, '\0');
     for (auto _ : state) {
@@ -97,8 +97,8 @@ void encodeFloor(benchmark::State& state, int megabytes) {
 // The way the editor writes: a new file beside the target, written, flushed to the disk, renamed
 // over the target, then the folder flushed so the rename lasts.
 void writeFloor(benchmark::State& state, int megabytes) {
-    const Document& document = Session::get().document(megabytes);
-    const std::filesystem::path folder = Session::get().scratchFolder() / "floor";
+    const Document& document = DocumentsAndWindows::get().document(megabytes);
+    const std::filesystem::path folder = DocumentsAndWindows::get().scratchFolder() / "floor";
     std::filesystem::create_directories(folder);
     const std::string temporary = (folder / ".floor.tmp").string();
     const std::string target = (folder / "floor.txt").string();
@@ -130,9 +130,9 @@ void writeFloor(benchmark::State& state, int megabytes) {
 
 // Each run starts from an empty box, as the editor's load is measured.
 void setPlainTextFloor(benchmark::State& state, int megabytes) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    QPlainTextEdit& edit = session.bareEdit();
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    QPlainTextEdit& edit = shared.bareEdit();
     for (auto _ : state) {
         state.PauseTiming();
         edit.setPlainText(QString());
@@ -148,9 +148,9 @@ void setPlainTextFloor(benchmark::State& state, int megabytes) {
 }
 
 void toPlainTextFloor(benchmark::State& state, int megabytes) {
-    Session& session = Session::get();
-    const Document& document = session.document(megabytes);
-    QPlainTextEdit& edit = session.bareEdit();
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const Document& document = shared.document(megabytes);
+    QPlainTextEdit& edit = shared.bareEdit();
     edit.setPlainText(document.qtext);
     settle();
     for (auto _ : state) {
@@ -168,32 +168,23 @@ void toPlainTextFloor(benchmark::State& state, int megabytes) {
 } // namespace
 
 void registerFloors() {
-    for (const int megabytes : documentSizesMb) {
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "read", megabytes).c_str(), readFloor,
-                                              megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "decode", megabytes).c_str(),
-                                              decodeFloor, megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "encode", megabytes).c_str(),
-                                              encodeFloor, megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "write", megabytes).c_str(), writeFloor,
-                                              megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "setPlainText", megabytes).c_str(),
-                                              setPlainTextFloor, megabytes),
-                 megabytes)
-            ->UseRealTime();
-        repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "toPlainText", megabytes).c_str(),
-                                              toPlainTextFloor, megabytes),
-                 megabytes)
-            ->UseRealTime();
-    }
+    const struct {
+        const char* what;
+        void (*run)(benchmark::State&, int);
+    } floors[] = {
+        {"read", readFloor},
+        {"decode", decodeFloor},
+        {"encode", encodeFloor},
+        {"write", writeFloor},
+        {"setPlainText", setPlainTextFloor},
+        {"toPlainText", toPlainTextFloor},
+    };
+    for (const int megabytes : documentSizesMb)
+        for (const auto& floor : floors)
+            repeated(benchmark::RegisterBenchmark(benchmarkName("floor", floor.what, megabytes).c_str(),
+                                                  floor.run, megabytes),
+                     megabytes)
+                ->UseRealTime();
 }
 
 } // namespace bench

@@ -6,9 +6,9 @@
 
 #include "app/japanese_ui.h"
 #include "bench/documents.h"
+#include "bench/documents_and_windows.h"
 #include "bench/probes.h"
 #include "bench/registry.h"
-#include "bench/session.h"
 #include "bench/table.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // As the editor itself starts: its captions and its text box use this font.
     installJapaneseUiFont();
-    bench::Session::configure(options.documents, options.scratch);
+    bench::DocumentsAndWindows::configure(options.documents, options.scratch);
     bench::registerFloors();
     bench::registerFigures();
     bench::registerTypingFigures();

@@ -3,9 +3,9 @@
 #include "app/application.h"
 #include "app/form1.h"
 #include "app/japanese_ui.h"
+#include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "bench/session.h"
 #include "browser/folder_list.h"
 #include "document/document_commands.h"
 #include "document/text_box.h"
@@ -150,7 +150,7 @@ long long readingOf(const std::string& printed, const std::string& key) {
 }
 
 void startupBenchmark(benchmark::State& state, const std::string& self, const std::string& kind) {
-    const std::filesystem::path cwd = Session::get().scratchFolder() / "startup";
+    const std::filesystem::path cwd = DocumentsAndWindows::get().scratchFolder() / "startup";
     std::filesystem::create_directories(cwd);
     for (auto _ : state) {
         std::int64_t startedAt = 0;
@@ -169,11 +169,11 @@ void startupBenchmark(benchmark::State& state, const std::string& self, const st
 }
 
 void residentBenchmark(benchmark::State& state, const std::string& self, int megabytes) {
-    Session& session = Session::get();
-    const std::filesystem::path scratch = session.scratchFolder() / "rss";
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const std::filesystem::path scratch = shared.scratchFolder() / "rss";
     std::filesystem::create_directories(scratch);
     const std::vector<std::string> arguments{
-        "--probe=rss", "--documents=" + session.documentsFolder().string(), "--scratch=" + scratch.string(),
+        "--probe=rss", "--documents=" + shared.documentsFolder().string(), "--scratch=" + scratch.string(),
         "--megabytes=" + std::to_string(megabytes)};
     for (auto _ : state) {
         std::int64_t startedAt = 0;
@@ -187,7 +187,7 @@ void residentBenchmark(benchmark::State& state, const std::string& self, int meg
         state.SetIterationTime(static_cast<double>(monotonicNs() - startedAt) / 1e9);
         state.counters["rss_mib"] = static_cast<double>(kib) / 1024.0;
         state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(
-                                         session.documentsFolder() / documentFileName(megabytes))) /
+                                         shared.documentsFolder() / documentFileName(megabytes))) /
                                      (1024.0 * 1024.0);
     }
 }

@@ -1,19 +1,15 @@
 #pragma once
 
-// Helpers the widget benchmarks share: waiting for a real paint, answering a modal box, and the
-// clock they all read.
+// Helpers the widget benchmarks share: waiting for a real paint and the clock they all read. Modal
+// boxes are answered by the widget suites' BoxAnswer.
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QObject>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <time.h>
 
@@ -75,38 +71,5 @@ inline void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
-
-// Answers every modal box that opens while it lives with the button of the given role, running
-// `shown` first as soon as the box runs its own loop. The trigger blocks inside the box's exec(), so
-// the answer has to be armed before it, and it polls from a timer since the box does not exist yet.
-class BoxAnswer : public QObject {
-  public:
-    BoxAnswer(QMessageBox::ButtonRole role, std::function<void()> shown)
-        : role_(role), shown_(std::move(shown)) {
-        connect(&poll_, &QTimer::timeout, this, [this] { look(); });
-        poll_.start(0);
-    }
-    int boxes() const { return boxes_; }
-
-  private:
-    void look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        ++boxes_;
-        if (shown_) shown_();
-        for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) == role_) {
-                button->click();
-                return;
-            }
-        }
-        box->reject();
-    }
-
-    QMessageBox::ButtonRole role_;
-    std::function<void()> shown_;
-    QTimer poll_;
-    int boxes_ = 0;
-};
 
 } // namespace bench

@@ -3,9 +3,9 @@
 // with the backup ticking.
 
 #include "app/form1.h"
+#include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "bench/session.h"
 #include "document/text_box.h"
 #include "settings/backup.h"
 #include "settings/backup_timer.h"
@@ -45,14 +45,14 @@ QTextCursor middleOf(QPlainTextEdit& edit) {
 
 // One character typed in the middle of the document, on the user-interface thread.
 void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
-    Session& session = Session::get();
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
     QPlainTextEdit* edit = nullptr;
     if (bare) {
-        edit = &session.bareEdit();
-        edit->setPlainText(session.document(megabytes).qtext);
+        edit = &shared.bareEdit();
+        edit->setPlainText(shared.document(megabytes).qtext);
     } else {
-        session.showInWindow(megabytes);
-        DocumentBox& box = *session.window().txtDisplayBox;
+        shared.showInWindow(megabytes);
+        DocumentBox& box = *shared.window().txtDisplayBox;
         // Asked for its file form once, as the first backup tick does: from then on every edit
         // keeps it up to date, and that is the bookkeeping measured.
         box.fileSnapshot();
@@ -76,9 +76,9 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
 // The tick as the user-interface thread runs it after one typed character: both settings read, the
 // timer set, the document's pieces handed to the writer. The write itself is waited for untimed.
 void tickShareFigure(benchmark::State& state, int megabytes) {
-    Session& session = Session::get();
-    Form1& form = session.window();
-    session.showInWindow(megabytes);
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
     BackupWriter writer;
     DocumentBox& box = *form.txtDisplayBox;
     const std::filesystem::path backup = backupOf(form);
@@ -103,9 +103,9 @@ void tickShareFigure(benchmark::State& state, int megabytes) {
 // ticking every second as Timer1 would. A timer every 5 ms sees how long the thread was away; the
 // figure is the longest stall of any one second.
 void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
-    Session& session = Session::get();
-    Form1& form = session.window();
-    session.showInWindow(megabytes);
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
     DocumentBox& box = *form.txtDisplayBox;
     box.setFocus();
     box.setSelStart(0);
@@ -156,7 +156,7 @@ void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
         state.counters["keys"] = typed;
     }
     // Back to the document as it was, for the benchmarks after this one.
-    session.clearWindow();
+    shared.clearWindow();
 }
 
 benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {

@@ -1,4 +1,4 @@
-#include "bench/session.h"
+#include "bench/documents_and_windows.h"
 
 #include "app/form1.h"
 #include "bench/qt_support.h"
@@ -38,23 +38,23 @@ std::string documentFileName(int megabytes) {
     return "document_" + std::to_string(megabytes) + "mb.txt";
 }
 
-void Session::configure(std::filesystem::path documents, std::filesystem::path scratch) {
+void DocumentsAndWindows::configure(std::filesystem::path documents, std::filesystem::path scratch) {
     documentsFolder_ = std::move(documents);
     scratchFolder_ = std::move(scratch);
 }
 
-Session& Session::get() {
-    static Session* session = [] {
-        auto* s = new Session;
+DocumentsAndWindows& DocumentsAndWindows::get() {
+    static DocumentsAndWindows* shared = [] {
+        auto* s = new DocumentsAndWindows;
         s->documents_ = documentsFolder_;
         s->scratch_ = scratchFolder_;
         std::filesystem::create_directories(s->scratch_);
         return s;
     }();
-    return *session;
+    return *shared;
 }
 
-const Document& Session::document(int megabytes) {
+const Document& DocumentsAndWindows::document(int megabytes) {
     std::unique_ptr<Document>& slot = loaded_[megabytes];
     if (!slot) {
         auto document = std::make_unique<Document>();
@@ -71,7 +71,7 @@ const Document& Session::document(int megabytes) {
     return *slot;
 }
 
-Form1& Session::window() {
+Form1& DocumentsAndWindows::window() {
     if (!window_) {
         const std::filesystem::path program = scratch_ / "program";
         const std::filesystem::path current = scratch_ / "current";
@@ -89,7 +89,7 @@ Form1& Session::window() {
     return *window_;
 }
 
-void Session::showInWindow(int megabytes) {
+void DocumentsAndWindows::showInWindow(int megabytes) {
     Form1& form = window();
     if (inWindow_ == megabytes) return;
     form.txtDisplayBox->setDocumentText(document(megabytes).text);
@@ -98,7 +98,7 @@ void Session::showInWindow(int megabytes) {
     inWindow_ = megabytes;
 }
 
-void Session::clearWindow() {
+void DocumentsAndWindows::clearWindow() {
     Form1& form = window();
     form.txtDisplayBox->setDocumentText({});
     waitForPaint(*form.txtDisplayBox->viewport());
@@ -106,7 +106,7 @@ void Session::clearWindow() {
     inWindow_ = 0;
 }
 
-QPlainTextEdit& Session::bareEdit() {
+QPlainTextEdit& DocumentsAndWindows::bareEdit() {
     if (!bare_) {
         const QSize size = window().txtDisplayBox->size();
         bare_ = std::make_unique<QPlainTextEdit>();

@@ -25,11 +25,11 @@ struct Document {
     QString qtext;
 };
 
-class Session {
+class DocumentsAndWindows {
   public:
     // documents holds what make_documents wrote; scratch is where the benchmarks may write.
     static void configure(std::filesystem::path documents, std::filesystem::path scratch);
-    static Session& get();
+    static DocumentsAndWindows& get();
 
     const std::filesystem::path& documentsFolder() const { return documents_; }
     const std::filesystem::path& scratchFolder() const { return scratch_; }
@@ -48,7 +48,7 @@ class Session {
     QPlainTextEdit& bareEdit();
 
   private:
-    Session() = default;
+    DocumentsAndWindows() = default;
 
     std::filesystem::path documents_;
     std::filesystem::path scratch_;
