@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every character keeps its width in bytes, so only the line ends change the size.
     FUZZ_CHECK(written.size() == expected.size());
     for (std::size_t i = 0; i < written.size(); ++i)
-        FUZZ_CHECK((written[i] == '\r') == (expected[i] == '\r') && (written[i] == '\n') == (expected[i] == '\n'));
+        FUZZ_CHECK((written[i] == '\r') == (expected[i] == '\r') &&
+                   (written[i] == '\n') == (expected[i] == '\n'));
     if (singleBytesOnly(bytes)) FUZZ_CHECK(written == expected);
 
     // Reading what was written gives the same text and one empty line more, and writing that adds

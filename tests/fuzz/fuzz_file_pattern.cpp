@@ -21,8 +21,10 @@ bool matchesAscii(std::string_view name, std::string_view pattern) {
     for (char p : pattern) {
         std::fill(next.begin(), next.end(), 0);
         for (std::size_t n = 0; n <= name.size(); ++n) {
-            if (p == '*') next[n] = row[n] || (n > 0 && next[n - 1]);
-            else if (n > 0) next[n] = row[n - 1] && (p == '?' || lower(p) == lower(name[n - 1]));
+            if (p == '*')
+                next[n] = row[n] || (n > 0 && next[n - 1]);
+            else if (n > 0)
+                next[n] = row[n - 1] && (p == '?' || lower(p) == lower(name[n - 1]));
         }
         row.swap(next);
     }
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!hasWildcard(name)) FUZZ_CHECK(matchesPattern(name, name) && matchesPattern(name, swappedCase(name)));
     if (isAscii(name) && isAscii(pattern)) {
         bool expected = matchesAscii(name, pattern);
-        if (pattern.ends_with(".*")) expected = expected || matchesAscii(name, pattern.substr(0, pattern.size() - 2));
+        if (pattern.ends_with(".*"))
+            expected = expected || matchesAscii(name, pattern.substr(0, pattern.size() - 2));
         FUZZ_CHECK(matched == expected);
     }
 

@@ -1,6 +1,6 @@
 // The text-to-number rules: the double, 32-bit and 16-bit readings of one text agree.
-#include "settings/number_text.h"
 #include "fuzz_check.h"
+#include "settings/number_text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,14 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (real.ok()) {
         FUZZ_CHECK(int32.error == NumberError::OutOfRange);
         const double r = halfToEven(real.value);
-        FUZZ_CHECK(r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max());
+        FUZZ_CHECK(r < std::numeric_limits<std::int32_t>::min() ||
+                   r > std::numeric_limits<std::int32_t>::max());
     }
     if (int16.ok()) {
         FUZZ_CHECK(int32.ok() && int32.value == int16.value);
     } else if (int32.ok()) {
         FUZZ_CHECK(int16.error == NumberError::OutOfRange &&
-              (int32.value < std::numeric_limits<std::int16_t>::min() ||
-               int32.value > std::numeric_limits<std::int16_t>::max()));
+                   (int32.value < std::numeric_limits<std::int16_t>::min() ||
+                    int32.value > std::numeric_limits<std::int16_t>::max()));
     }
 
     // Where the C library can read the same text whole, both readings agree on the value; a
@@ -90,9 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         errno = 0;
         const double library = std::strtod(ascii.c_str(), &end);
         const bool whole = end == ascii.c_str() + ascii.size();
-        if (real.ok()) FUZZ_CHECK(whole && (library == real.value || (errno == ERANGE && std::fabs(library) < 1e-300)));
-        if (whole && errno == ERANGE && std::isinf(library)) FUZZ_CHECK(real.error == NumberError::OutOfRange);
-        if (whole && std::isfinite(library) && !(errno == ERANGE)) FUZZ_CHECK(real.ok() && real.value == library);
+        if (real.ok())
+            FUZZ_CHECK(whole && (library == real.value || (errno == ERANGE && std::fabs(library) < 1e-300)));
+        if (whole && errno == ERANGE && std::isinf(library))
+            FUZZ_CHECK(real.error == NumberError::OutOfRange);
+        if (whole && std::isfinite(library) && !(errno == ERANGE))
+            FUZZ_CHECK(real.ok() && real.value == library);
     }
     return 0;
 }
