@@ -25,8 +25,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DNUPEKA_FUZZ=ON -DNUPEKA_TESTS=OFF >/dev/null
-cmake --build "$dir" -j 2 --target "${targets[@]}"
+CC=clang CXX=clang++ bash scripts/build.sh "$dir" -DNUPEKA_FUZZ=ON -DNUPEKA_TESTS=OFF -- -j 2 --target "${targets[@]}"
 
 mkdir -p "$dir/artifacts" "$dir/logs"
 run_one() {

@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 dir=build-asan
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=ON -DNUPEKA_TESTS=ON >/dev/null
-cmake --build "$dir" -j 2
+bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=ON -DNUPEKA_TESTS=ON -- -j 2
 # A suppression matches any frame it is given, and every leak of ours passes through the toolkit's
 # event loop further down; with only the innermost frames kept, it matches where the memory was taken.
 export ASAN_OPTIONS="detect_leaks=1:malloc_context_size=8:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
