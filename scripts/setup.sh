@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth x11-apps x11-utils imagemagick openbox
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
 )
 
 missing=()
