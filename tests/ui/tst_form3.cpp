@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +156,24 @@ class tst_Form3 : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.aboutDialog(), &d);
         QVERIFY(d.isVisible());
+    }
+
+    void reportsItsUnloadOnce_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("OK") << true;
+        QTest::newRow("close box") << false;
+    }
+    void reportsItsUnloadOnce() {
+        QFETCH(bool, byButton);
+        Form3 d;
+        d.show();
+        QSignalSpy unloaded(&d, &Form3::unloaded);
+        if (byButton)
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        else
+            QVERIFY(d.close());
+        QCOMPARE(unloaded.count(), 1);
+        QVERIFY(!d.isVisible());
     }
 };
 

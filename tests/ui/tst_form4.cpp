@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -235,6 +236,35 @@ class tst_Form4 : public QObject {
         QVERIFY(again.Text1->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), again.Text1);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
+    }
+
+    // Built with nothing of the main window: the text box it searches and a window to bring forward.
+    // However it closes, it reports its unload once.
+    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("閉じる") << true;
+        QTest::newRow("close box") << false;
+    }
+    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce() {
+        QFETCH(bool, byButton);
+        DocumentBox box;
+        box.setDocumentText(u"abc\r\ndef");
+        QWidget mainWindow;
+        mainWindow.show();
+        Form4 d(box, mainWindow);
+        d.show();
+        QSignalSpy unloaded(&d, &Form4::unloaded);
+        d.Text1->setText(u"def"_s);
+        d.search->click();
+        QCOMPARE(box.selStart(), 5);
+        QCOMPARE(box.selLength(), 3);
+        QCOMPARE(unloaded.count(), 0);
+        if (byButton)
+            QTest::mouseClick(d.no, Qt::LeftButton);
+        else
+            QVERIFY(d.close());
+        QCOMPARE(unloaded.count(), 1);
+        QVERIFY(!d.isVisible());
     }
 };
 

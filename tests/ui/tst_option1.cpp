@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -319,6 +320,35 @@ class tst_Option1 : public QObject {
         option1& fresh = showSettings();
         QCOMPARE(fresh.Text1->text(), u"1000"_s);
         fresh.close();
+    }
+
+    // Built with nothing of the main window: the settings file, the timer it sets and a parent for its
+    // message. However it closes, it reports its unload once.
+    void setsTheTimerItIsGivenAndReportsItsUnloadOnce_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK") << u"ok"_s;
+        QTest::newRow("cancel") << u"cancel"_s;
+        QTest::newRow("close box") << u"close box"_s;
+    }
+    void setsTheTimerItIsGivenAndReportsItsUnloadOnce() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        QVERIFY(writeFileBytes(dir.filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=5000\r\n"));
+        BackupTimer timer;
+        QWidget parent;
+        option1 d(dir.filePath(u"option.ini"_s), timer, parent);
+        QVERIFY(!timer.isEnabled());
+        QCOMPARE(timer.interval(), 5000);
+        d.show();
+        QSignalSpy unloaded(&d, &option1::unloaded);
+        if (how == u"ok")
+            QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+        else if (how == u"cancel")
+            QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton);
+        else
+            QVERIFY(d.close());
+        QCOMPARE(unloaded.count(), 1);
+        QVERIFY(!d.isVisible());
     }
 };
 
