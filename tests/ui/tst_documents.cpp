@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "browser/folder_list.h"
+#include "document/document_commands.h"
 #include "document/text_box.h"
 #include "suite_support.h"
 
@@ -27,6 +28,26 @@ const QString programTitle = u"ヌペカ"_s;
 const QString defaultFileName = u"【ファイル名】.txt"_s;
 const QString overwriteQuestion = u"同じファイル名がある場合は上書き保存されます。\n\nよろしいですか？"_s;
 const QString discardQuestion = u"保存されていないデータは消去されます。\n\nよろしいですか？"_s;
+
+// A window of the commands' own, without the main window: it writes down each call, and a message
+// box as it opens, in order.
+class StepWindow : public DocumentWindow {
+  public:
+    explicit StepWindow(QString target) : target_(std::move(target)) {}
+    QWidget& messageParent() override { return parent_; }
+    std::u16string targetPath() const override { return target_.toStdU16String(); }
+    DocumentBox& textBox() override { return box_; }
+    void resetFileName() override { steps << u"reset file name"_s; }
+    void setTitle(const QString& title) override { steps << u"title "_s + title; }
+    void setBusy(bool busy) override { steps << (busy ? u"busy"_s : u"not busy"_s); }
+
+    QStringList steps;
+
+  private:
+    QString target_;
+    QWidget parent_;
+    DocumentBox box_;
+};
 
 } // namespace
 
@@ -254,6 +275,31 @@ class tst_Documents : public QObject {
         trigger("file_erase");
         QCOMPARE(yes.count(), 1);
         QCOMPARE(w.txtDisplayBox->documentText(), u"");
+    }
+
+    // The order is deliberate: a failed load shows its message under the hourglass and the reading
+    // title, a failed save only after the pointer is back.
+    void failuresShowTheirMessageAtTheirOwnStep() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        StepWindow window(dir_->filePath(u"missing/memo.txt"_s));
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole);
+            ok.whileOpen([&window] { window.steps << u"message"_s; });
+            loadCommand(window);
+            QCOMPARE(ok.count(), 1);
+        }
+        QCOMPARE(window.steps, (QStringList{u"busy"_s, u"title ヌペカ－読み込み中・・・"_s, u"message"_s,
+                                            u"title ヌペカ"_s, u"not busy"_s}));
+        window.steps.clear();
+        {
+            BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole});
+            answers.whileOpen([&window] { window.steps << u"message"_s; });
+            saveCommand(window, u"failed"_s);
+            QCOMPARE(answers.count(), 2);
+            QCOMPARE(answers.seen(1).text, u"failed"_s);
+        }
+        QCOMPARE(window.steps, (QStringList{u"message"_s, u"busy"_s, u"title ヌペカ－書き込み中・・・"_s,
+                                            u"not busy"_s, u"message"_s, u"title ヌペカ"_s}));
     }
 };
 
