@@ -6,6 +6,7 @@
 #include "browser/listing.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/search_dialog.h"
+#include "document/document_commands.h"
 #include "document/target_path.h"
 #include "document/text_box.h"
 #include "document/toolbar.h"
@@ -37,7 +38,6 @@ namespace {
 
 // The file name box at start-up and after New.
 const QString newFileName = u"【ファイル名】.txt"_s;
-const QString discardQuestion = u"保存されていないデータは消去されます。\r\rよろしいですか？"_s;
 
 } // namespace
 
@@ -341,7 +341,7 @@ void Form1::jouhou_b_Click() {
 }
 
 void Form1::file_exit_Click() {
-    if (!askYesNo(this, discardQuestion)) return;
+    if (!confirmDiscard(*this)) return;
     unloadSecondaryWindows();
     Timer1->setEnabled(false);
     endProcess_();

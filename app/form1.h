@@ -80,6 +80,7 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // What the document commands use of this window, besides its title and busy state.
     QWidget& messageParent() override { return *this; }
     std::u16string targetPath() const override;
     DocumentBox& textBox() override { return *txtDisplayBox; }

@@ -63,9 +63,12 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     window.setTitle(titles::program);
 }
 
+bool confirmDiscard(QWidget& parent) {
+    return askYesNo(&parent, u"保存されていないデータは消去されます。\r\rよろしいですか？"_s);
+}
+
 void newCommand(DocumentWindow& window) {
-    if (!askYesNo(&window.messageParent(), u"保存されていないデータは消去されます。\r\rよろしいですか？"_s))
-        return;
+    if (!confirmDiscard(window.messageParent())) return;
     window.resetFileName();
     window.textBox().setDocumentText({});
 }

@@ -24,6 +24,10 @@ class DocumentWindow {
     ~DocumentWindow() = default;
 };
 
+// Asks whether what was not saved may go; true for Yes. New asks it before it clears the document,
+// and Exit before it ends.
+bool confirmDiscard(QWidget& parent);
+
 void loadCommand(DocumentWindow& window);
 // failureMessage differs between the menu and the toolbar.
 void saveCommand(DocumentWindow& window, const QString& failureMessage);
