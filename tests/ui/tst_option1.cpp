@@ -24,6 +24,9 @@ namespace {
 const QString missingFileMessage =
     u"option.ini がありません。\n\n次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s;
 
+// One way of closing the dialog.
+using CloseStep = void (*)(option1&);
+
 bool settingsDialogVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"option1"_s && w->isVisible()) return true;
@@ -31,6 +34,8 @@ bool settingsDialogVisible() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CloseStep)
 
 class tst_Option1 : public QObject {
     Q_OBJECT
@@ -325,13 +330,15 @@ class tst_Option1 : public QObject {
     // Built with nothing of the main window: the settings file, the timer it sets and a parent for its
     // message. However it closes, it reports its unload once.
     void setsTheTimerItIsGivenAndReportsItsUnloadOnce_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("OK") << u"ok"_s;
-        QTest::newRow("cancel") << u"cancel"_s;
-        QTest::newRow("close box") << u"close box"_s;
+        QTest::addColumn<CloseStep>("closeIt");
+        QTest::newRow("OK") << CloseStep(
+            [](option1& d) { QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton); });
+        QTest::newRow("cancel") << CloseStep(
+            [](option1& d) { QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton); });
+        QTest::newRow("close box") << CloseStep([](option1& d) { d.close(); });
     }
     void setsTheTimerItIsGivenAndReportsItsUnloadOnce() {
-        QFETCH(QString, how);
+        QFETCH(CloseStep, closeIt);
         QTemporaryDir dir;
         QVERIFY(writeFileBytes(dir.filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=5000\r\n"));
         BackupTimer timer;
@@ -341,12 +348,7 @@ class tst_Option1 : public QObject {
         QCOMPARE(timer.interval(), 5000);
         d.show();
         QSignalSpy unloaded(&d, &option1::unloaded);
-        if (how == u"ok")
-            QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
-        else if (how == u"cancel")
-            QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton);
-        else
-            QVERIFY(d.close());
+        closeIt(d);
         QCOMPARE(unloaded.count(), 1);
         QVERIFY(!d.isVisible());
     }
