@@ -266,9 +266,15 @@ class tst_Form1 : public QObject {
             connect(d, &QObject::destroyed, this,
                     [&closed, name = d->metaObject()->className()] { closed << name; });
         }
+        // Each runs its unload step on the way out.
+        QStringList unloaded;
+        connect(w.aboutDialog(), &Form3::unloaded, this, [&unloaded] { unloaded << u"Form3"_s; });
+        connect(w.searchDialog(), &Form4::unloaded, this, [&unloaded] { unloaded << u"Form4"_s; });
+        connect(w.settingsDialog(), &option1::unloaded, this, [&unloaded] { unloaded << u"option1"_s; });
         BoxAnswer yes(QMessageBox::YesRole);
         action(u"file_exit")->trigger();
         QCOMPARE(yes.count(), 1);
+        QCOMPARE(unloaded, (QStringList{u"Form3"_s, u"Form4"_s, u"option1"_s}));
         QCOMPARE(closed, (QStringList{u"Form3"_s, u"Form4"_s, u"option1"_s}));
         QCOMPARE(ended_, 1);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
