@@ -157,8 +157,7 @@ class tst_CentredWindows : public QObject {
         firstSight_ = std::make_unique<FirstSight>();
         // The start-up of the editor itself.
         prepareApplication(*qApp);
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), dir_->path(), {{"/", ""}}});
-        window_->setEndProcess([] {});
+        window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
         window_->load();
         centreOnScreen(*window_);
         window_->show();
