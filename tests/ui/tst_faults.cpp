@@ -377,18 +377,22 @@ class tst_Faults : public QObject {
             QCOMPARE(ok.count(), 0);
         }
         QVERIFY(w.Timer1->isEnabled());
+        // The window's end waits for the backup's writer thread, so no write is still on its way.
+        window_.reset();
         QVERIFY(readFileBytes(precious) == earlier);
 
-        w.txtFileName->setText(u"memo.txt"_s);
-        const SaveBoxes planted = saveFromMenu(w);
+        Form1& again = open(shared);
+        again.txtDisplayBox->setDocumentText(u"memo\r\n");
+        again.txtFileName->setText(u"memo.txt"_s);
+        const SaveBoxes planted = saveFromMenu(again);
         QCOMPARE(planted.question.text, overwriteQuestion);
         QVERIFY(planted.failure.shown);
         QCOMPARE(planted.failure.text, saveFailed);
-        QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
+        QCOMPARE(again.windowTitle(), u"ヌペカ"_s);
         QVERIFY(readFileBytes(precious) == earlier);
 
-        w.txtFileName->setText(u"mine.txt"_s);
-        const SaveBoxes mine = saveFromMenu(w);
+        again.txtFileName->setText(u"mine.txt"_s);
+        const SaveBoxes mine = saveFromMenu(again);
         QCOMPARE(mine.question.text, overwriteQuestion);
         QVERIFY(!mine.failure.shown);
         QCOMPARE(readFileBytes(precious), QByteArray("memo\r\n\r\n"));
@@ -487,7 +491,8 @@ class tst_Faults : public QObject {
         }
         QVERIFY(w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 20);
-        QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
+        // Written by the backup's own thread, a moment after the tick.
+        QTRY_COMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
 
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
