@@ -2,6 +2,7 @@
 
 #include "dialogs/find_text.h"
 #include "document/ansi_codepage.h"
+#include "widgets/text_view.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -19,10 +20,6 @@ namespace {
 constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 
 constexpr char16_t separator = u'\u2029';
-
-std::u16string_view viewOf(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 // Calls segment for the text between separators and atBreak for each separator, in order.
 template <class Segment, class AtBreak>

@@ -168,9 +168,9 @@ fi
 
 failed=0
 step "Building the editor and the suites for Windows into $out/build"
-cmake -S . -B "$out/build" -G Ninja "${product_options[@]}" >/dev/null
 # Everything that compiles is built and run; a suite that does not shows as failed in the summary.
-if ! cmake --build "$out/build" --parallel "$jobs" -- -k 0 2>&1 | tee "$out/build.log"; then
+if ! bash scripts/build.sh "$out/build" "${product_options[@]}" -- --parallel "$jobs" -- -k 0 2>&1 |
+    tee "$out/build.log"; then
     echo "Some targets did not compile (above); the suites' summary lists them as not run." >&2
     failed=1
     # An executable left from an earlier build would run in place of the one that failed.
