@@ -2,6 +2,7 @@
 
 #include "document/regular_file.h"
 
+#include "file_bytes.h"
 #include "hex_text.h"
 #include "temporary_folder.h"
 
@@ -20,15 +21,6 @@ using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, std::string_view data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 class DocumentFile : public ::testing::Test {
   protected:

@@ -1,6 +1,7 @@
 // POSIX only (fork, chown, mount namespaces, modes and FIFOs); Windows has safe_write_windows_test.cpp.
 #include "document/safe_write.h"
 
+#include "file_bytes.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uid_t nobody = 65534;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, std::string_view data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct stat statOf(const fs::path& path) {
     struct stat info {};

@@ -9,6 +9,7 @@
 #include "document/document_file.h"
 #include "document/safe_write.h"
 
+#include "file_bytes.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +48,6 @@ void expectOnWindows(bool kept, const std::string& promise) {
     } else {
         ADD_FAILURE() << promise;
     }
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, std::string_view data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 DWORD attributesOf(const fs::path& path) {
