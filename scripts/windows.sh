@@ -168,6 +168,7 @@ fi
 
 failed=0
 step "Building the editor and the suites for Windows into $out/build"
+mkdir -p "$out"
 # Everything that compiles is built and run; a suite that does not shows as failed in the summary.
 if ! bash scripts/build.sh "$out/build" "${product_options[@]}" -- --parallel "$jobs" -- -k 0 2>&1 |
     tee "$out/build.log"; then
