@@ -1,6 +1,6 @@
-#include "app/application.h"
-#include "app/form1.h"
-#include "widgets/secondary_window.h"
+#include "ui/application.h"
+#include "ui/form1.h"
+#include "ui/secondary_window.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 #include "bench/documents_and_windows.h"
 
-#include "app/form1.h"
 #include "bench/qt_support.h"
-#include "document/document_file.h"
-#include "document/text_box.h"
-#include "settings/backup_timer.h"
-#include "widgets/secondary_window.h"
+#include "core/document_file.h"
+#include "ui/backup_timer.h"
+#include "ui/form1.h"
+#include "ui/secondary_window.h"
+#include "ui/text_box.h"
 
 #include <QPlainTextEdit>
 

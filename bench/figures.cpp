@@ -1,18 +1,18 @@
 // The figures: the editor's own commands on the generated documents, in the real main window.
 
-#include "app/form1.h"
 #include "bench/documents.h"
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "browser/folder_list.h"
-#include "dialogs/search_dialog.h"
-#include "document/document_commands.h"
-#include "document/text_box.h"
-#include "settings/backup.h"
-#include "settings/backup_timer.h"
-#include "settings/backup_writer.h"
+#include "core/backup_writer.h"
 #include "tests/ui/box_answer.h"
+#include "ui/backup_tick.h"
+#include "ui/backup_timer.h"
+#include "ui/document_commands.h"
+#include "ui/folder_list.h"
+#include "ui/form1.h"
+#include "ui/search_dialog.h"
+#include "ui/text_box.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -4,12 +4,12 @@
 //
 // Exits 0 when every target is met, 2 when one is missed, 1 when something could not be measured.
 
-#include "app/japanese_ui.h"
 #include "bench/documents.h"
 #include "bench/documents_and_windows.h"
 #include "bench/probes.h"
 #include "bench/registry.h"
 #include "bench/table.h"
+#include "ui/japanese_ui.h"
 
 #include <QApplication>
 

@@ -1,17 +1,17 @@
 #include "bench/probes.h"
 
-#include "app/application.h"
-#include "app/form1.h"
-#include "app/japanese_ui.h"
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "browser/folder_list.h"
-#include "document/document_commands.h"
-#include "document/text_box.h"
-#include "settings/backup_timer.h"
-#include "widgets/secondary_window.h"
-#include "widgets/twips.h"
+#include "ui/application.h"
+#include "ui/backup_timer.h"
+#include "ui/document_commands.h"
+#include "ui/folder_list.h"
+#include "ui/form1.h"
+#include "ui/japanese_ui.h"
+#include "ui/secondary_window.h"
+#include "ui/text_box.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QLabel>

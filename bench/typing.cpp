@@ -2,14 +2,14 @@
 // bookkeeping of one typed character, and the longest stall per second of a scripted typing run
 // with the backup ticking.
 
-#include "app/form1.h"
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "document/text_box.h"
-#include "settings/backup.h"
-#include "settings/backup_timer.h"
-#include "settings/backup_writer.h"
+#include "core/backup_writer.h"
+#include "ui/backup_tick.h"
+#include "ui/backup_timer.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // What the settings file does to the backup timer: the two texts read from "option.ini" and the
 // rule that turns them into on or off and an interval, with the timer's own range.
 
-#include "settings/backup_rule.h"
-#include "settings/settings_file.h"
+#include "core/backup_rule.h"
+#include "core/settings_file.h"
 
 #include "temporary_folder.h"
 

@@ -1,10 +1,10 @@
 // The backup's writer thread: the newest snapshot wins, failures pass silently, a writer of the same
 // file waits its turn, and the end of the program waits for a write only so long.
 
-#include "document/document_file.h"
-#include "document/encoded_text.h"
-#include "document/write_turn.h"
-#include "settings/backup_writer.h"
+#include "core/backup_writer.h"
+#include "core/document_file.h"
+#include "core/encoded_text.h"
+#include "core/write_turn.h"
 
 #include "temporary_folder.h"
 

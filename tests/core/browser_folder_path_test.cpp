@@ -1,4 +1,4 @@
-#include "browser/folder_path.h"
+#include "core/folder_path.h"
 
 #include <gtest/gtest.h>
 

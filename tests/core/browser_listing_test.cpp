@@ -1,4 +1,4 @@
-#include "browser/listing.h"
+#include "core/browser_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "browser/volumes.h"
+#include "core/browser_volumes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/ansi_codepage.h"
+#include "core/ansi_codepage.h"
 
 #include "hex_text.h"
 

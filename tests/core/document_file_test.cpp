@@ -1,6 +1,6 @@
-#include "document/document_file.h"
+#include "core/document_file.h"
 
-#include "document/regular_file.h"
+#include "core/regular_file.h"
 
 #include "file_bytes.h"
 #include "hex_text.h"

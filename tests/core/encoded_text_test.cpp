@@ -1,8 +1,8 @@
 // The encoded form kept block by block: after any replacement of blocks it holds exactly the bytes
 // that converting the whole text at once gives.
 
-#include "document/document_file.h"
-#include "document/encoded_text.h"
+#include "core/document_file.h"
+#include "core/encoded_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Faults from outside: the writer killed while it saves. POSIX only (fork, kill); the Windows
 // form of this test is in safe_write_windows_test.cpp.
-#include "document/document_file.h"
+#include "core/document_file.h"
 
 #include "temporary_folder.h"
 

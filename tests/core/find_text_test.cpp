@@ -1,4 +1,4 @@
-#include "dialogs/find_text.h"
+#include "core/find_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "settings/ini_file.h"
+#include "core/ini_file.h"
 
-#include "settings/settings_file.h"
+#include "core/settings_file.h"
 
 #include "hex_text.h"
 

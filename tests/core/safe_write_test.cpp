@@ -1,5 +1,5 @@
 // POSIX only (fork, chown, mount namespaces, modes and FIFOs); Windows has safe_write_windows_test.cpp.
-#include "document/safe_write.h"
+#include "core/safe_write.h"
 
 #include "file_bytes.h"
 #include "temporary_folder.h"

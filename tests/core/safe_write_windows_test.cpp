@@ -6,8 +6,8 @@
 // reported under Wine, not failed.
 #ifdef _WIN32
 
-#include "document/document_file.h"
-#include "document/safe_write.h"
+#include "core/document_file.h"
+#include "core/safe_write.h"
 
 #include "file_bytes.h"
 #include "temporary_folder.h"

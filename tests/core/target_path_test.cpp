@@ -1,4 +1,4 @@
-#include "document/target_path.h"
+#include "core/target_path.h"
 
 #include "hex_text.h"
 

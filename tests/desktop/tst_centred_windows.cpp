@@ -4,10 +4,10 @@
 // window asks for and what the window manager lets a person do with it. Runs on a display of its own
 // (on_x_display.sh), under a window manager with a title bar or under none.
 
-#include "app/application.h"
-#include "app/form1.h"
 #include "suite_support.h"
-#include "widgets/secondary_window.h"
+#include "ui/application.h"
+#include "ui/form1.h"
+#include "ui/secondary_window.h"
 
 #include <QAction>
 #include <QGuiApplication>

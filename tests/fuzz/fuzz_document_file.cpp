@@ -1,6 +1,6 @@
 // The document reader on any bytes, and what writing its text gives back.
-#include "document/ansi_codepage.h"
-#include "document/document_file.h"
+#include "core/ansi_codepage.h"
+#include "core/document_file.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The case-blind file-name wildcard and the case-blind order of the file list.
-#include "browser/listing.h"
+#include "core/browser_listing.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The INI reader and writer on any file, section, key and value.
+#include "core/ini_file.h"
 #include "fuzz_check.h"
-#include "settings/ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>

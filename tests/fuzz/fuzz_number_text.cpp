@@ -1,6 +1,6 @@
 // The text-to-number rules: the double, 32-bit and 16-bit readings of one text agree.
+#include "core/number_text.h"
 #include "fuzz_check.h"
-#include "settings/number_text.h"
 
 #include <cerrno>
 #include <cmath>

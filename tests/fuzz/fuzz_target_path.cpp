@@ -1,5 +1,5 @@
 // The target path and its file-system form, on any folder and file name box text.
-#include "document/target_path.h"
+#include "core/target_path.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Random edit sequences on the text box: after every edit its encoded form is exactly the full
 // conversion of its text, whatever was typed, pasted, deleted, undone or redone.
-#include "document/document_file.h"
-#include "document/text_box.h"
+#include "core/document_file.h"
 #include "fuzz_check.h"
+#include "ui/text_box.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,8 +3,8 @@
 // Shared by the widget suites: the main window over places of the test's own, files as bytes, and
 // the answerer of the modal message boxes that a trigger opens.
 
-#include "app/form1.h"
 #include "box_answer.h"
+#include "ui/form1.h"
 
 #include <QDir>
 #include <QElapsedTimer>

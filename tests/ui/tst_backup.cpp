@@ -1,10 +1,10 @@
-#include "app/form1.h"
-#include "document/document_file.h"
-#include "document/text_box.h"
-#include "document/write_turn.h"
-#include "settings/backup.h"
-#include "settings/backup_timer.h"
+#include "core/document_file.h"
+#include "core/write_turn.h"
 #include "suite_support.h"
+#include "ui/backup_tick.h"
+#include "ui/backup_timer.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
 
 #include <QApplication>
 #include <QDir>

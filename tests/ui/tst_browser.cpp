@@ -1,10 +1,10 @@
-#include "app/form1.h"
-#include "app/japanese_ui.h"
-#include "browser/drive_list.h"
-#include "browser/file_list.h"
-#include "browser/folder_list.h"
-#include "document/text_box.h"
 #include "suite_support.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/folder_list.h"
+#include "ui/form1.h"
+#include "ui/japanese_ui.h"
+#include "ui/text_box.h"
 
 #include <QAction>
 #include <QDir>

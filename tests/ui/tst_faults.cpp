@@ -1,13 +1,13 @@
 // The real main window against faults from outside: a full disk, places a save cannot write,
 // files a load must refuse or survive, and settings files that are no settings.
 
-#include "app/form1.h"
-#include "browser/folder_list.h"
-#include "document/document_file.h"
-#include "document/text_box.h"
-#include "settings/backup_timer.h"
-#include "settings/settings_dialog.h"
+#include "core/document_file.h"
 #include "suite_support.h"
+#include "ui/backup_timer.h"
+#include "ui/folder_list.h"
+#include "ui/form1.h"
+#include "ui/settings_dialog.h"
+#include "ui/text_box.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
-#include "app/form1.h"
-#include "app/japanese_ui.h"
-#include "dialogs/about_dialog.h"
-#include "dialogs/search_dialog.h"
-#include "document/text_box.h"
-#include "document/toolbar.h"
-#include "settings/settings_dialog.h"
 #include "suite_support.h"
+#include "ui/about_dialog.h"
+#include "ui/form1.h"
+#include "ui/japanese_ui.h"
+#include "ui/search_dialog.h"
+#include "ui/settings_dialog.h"
+#include "ui/text_box.h"
+#include "ui/toolbar.h"
 
 #include <QAction>
 #include <QGroupBox>

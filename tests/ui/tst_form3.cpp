@@ -1,7 +1,7 @@
-#include "app/form1.h"
-#include "dialogs/about_dialog.h"
-#include "dialogs/search_dialog.h"
 #include "suite_support.h"
+#include "ui/about_dialog.h"
+#include "ui/form1.h"
+#include "ui/search_dialog.h"
 
 #include <QAction>
 #include <QFontInfo>

@@ -1,8 +1,8 @@
-#include "app/form1.h"
-#include "app/japanese_ui.h"
-#include "dialogs/search_dialog.h"
-#include "document/text_box.h"
 #include "suite_support.h"
+#include "ui/form1.h"
+#include "ui/japanese_ui.h"
+#include "ui/search_dialog.h"
+#include "ui/text_box.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The Settings dialog, opened from the main window's menu over a settings file of each kind.
 
-#include "app/form1.h"
-#include "settings/backup_timer.h"
-#include "settings/settings_dialog.h"
 #include "suite_support.h"
+#include "ui/backup_timer.h"
+#include "ui/form1.h"
+#include "ui/settings_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>

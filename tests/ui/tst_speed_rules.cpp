@@ -2,11 +2,11 @@
 // finds what a search of that text finds, and a backup tick that reuses the last encoded bytes
 // still writes the text as it is at that tick, though a thread of its own writes it.
 
-#include "app/form1.h"
-#include "dialogs/find_text.h"
-#include "document/text_box.h"
-#include "settings/backup_timer.h"
+#include "core/find_text.h"
 #include "suite_support.h"
+#include "ui/backup_timer.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
 
 #include <QFile>
 #include <QTemporaryDir>

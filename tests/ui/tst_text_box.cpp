@@ -1,8 +1,8 @@
 // The document text box: the exact text in and out, positions in document units, and editing that
 // keeps every break in its own form.
 
-#include "document/document_file.h"
-#include "document/text_box.h"
+#include "core/document_file.h"
+#include "ui/text_box.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "app/form1.h"
-#include "document/text_box.h"
-#include "document/toolbar.h"
 #include "suite_support.h"
+#include "ui/form1.h"
+#include "ui/text_box.h"
+#include "ui/toolbar.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,0 +1,319 @@
+#include "core/safe_write.h"
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A short name of its own, so even a target whose name is as long as the file system allows gets
+// a temporary file beside it.
+std::string temporaryName() {
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".nupeka-";
+    for (int i = 0; i < 6; ++i)
+        name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+constexpr int temporaryAttempts = 100;
+
+#ifdef _WIN32
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != 0;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), ask, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// The file a symbolic link leads to; the path itself when it leads nowhere yet.
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
+    if (size >= final.size()) {
+        final.resize(size);
+        size = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
+    }
+    if (size == 0 || size >= final.size()) return path;
+    final.resize(size);
+    return final;
+}
+
+bool writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK && writeAll(file.get(), bytes) &&
+           SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) && file.close();
+}
+
+// The attributes that say how a file shows in the folder. The temporary file is hidden while it
+// is written, so a save cut short leaves nothing in the file list; the file it becomes shows as the
+// file it replaces did.
+constexpr DWORD shownAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void showAs(const std::filesystem::path& file, DWORD attributes) {
+    const DWORD now = GetFileAttributesW(file.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES || ((now ^ attributes) & shownAttributes) == 0) return;
+    const DWORD shown = (now & ~shownAttributes) | (attributes & shownAttributes);
+    SetFileAttributesW(file.c_str(), shown != 0 ? shown : FILE_ATTRIBUTE_NORMAL);
+}
+
+// The temporary file takes the target's place; false leaves the earlier file as it was, or, where
+// the system has removed it already, the text in the temporary file under its own name.
+bool takePlace(const std::filesystem::path& target, const std::filesystem::path& temporary,
+               DWORD attributes) {
+    // ReplaceFileW gives the new file the replaced file's attributes, security and creation time.
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+        // Not every ReplaceFileW does: Wine's keeps the temporary file's.
+        showAs(target, attributes);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    // The earlier file is gone already (1176), or lies under a name the system does not say (1177):
+    // the temporary file holds the only copy of the text, so it is moved into place, never removed.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        showAs(temporary, attributes);
+        return MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+} // namespace
+
+bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+    if (path.empty() || path.native().find(L'\0') != std::wstring::npos) return false;
+    const std::filesystem::path target = followLinks(path);
+    const std::filesystem::path name = target.filename();
+    if (name.empty() || name == L"." || name == L"..") return false;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+
+    const std::filesystem::path folder = target.parent_path();
+    std::filesystem::path temporary;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    DWORD createError = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < temporaryAttempts && createError == ERROR_FILE_EXISTS; ++attempt) {
+        temporary = folder / temporaryName();
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
+                              nullptr);
+        createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
+    }
+    Handle file(created);
+    if (!file.valid()) return exists && createError == ERROR_ACCESS_DENIED && writeInPlace(target, bytes);
+
+    bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    written = file.close() && written;
+    if (!written) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    if (exists) return takePlace(target, temporary, attributes);
+    // A new file shows as any new file does.
+    showAs(temporary, FILE_ATTRIBUTE_ARCHIVE);
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+#else
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (valid()) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Some file systems report a failed write only here.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// A short write is followed by another, which reports why (a full disk: ENOSPC).
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The kernel's protected-symlinks rule, which it applies to a plain open() but not to links we
+// resolve ourselves: in a sticky folder that anyone may write (/tmp, a shared work folder), anyone
+// may have planted a link, so only ours or the folder owner's is followed there.
+bool mayFollow(const std::filesystem::path& link, const struct stat& linkInfo) {
+    const std::filesystem::path parent = link.parent_path();
+    struct stat folder;
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+// The file a chain of symbolic links leads to, which need not exist yet; nothing when a link of the
+// chain may not be followed.
+std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (!S_ISLNK(info.st_mode)) return path;
+        if (!mayFollow(path, info)) return std::nullopt;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
+        if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;
+        link.resize(static_cast<std::size_t>(size));
+        path = path.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
+bool mayReplace(int folder, const char* name, const struct stat& old) {
+    // Without any write bit the file is read-only, for root too.
+    return S_ISREG(old.st_mode) && (old.st_mode & 0222) != 0 &&
+           ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
+}
+
+// Someone else's file, written through its group or other permission, becomes ours; it keeps its
+// group where we may give it that.
+bool keepOwner(int fd, const struct stat& old) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0) return false;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// The new file takes the old one's place, so it takes its owner (where it may) and mode too. The
+// owner goes first, since a change of owner clears the set-user-ID bit.
+bool keepOwnerAndMode(int fd, const struct stat& old) {
+    keepOwner(fd, old);
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+int createTemporary(int folder, mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
+        name = temporaryName();
+        const int fd =
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// A failed claim of room may have left the file longer than it was.
+bool restoreSize(int fd, off_t size) {
+    return ::ftruncate(fd, size) == 0;
+}
+
+bool writeInPlace(int folder, const char* name, const struct stat& old, std::string_view bytes) {
+    FileDescriptor file(::openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat now;
+    if (!file.valid() || ::fstat(file.get(), &now) != 0 || now.st_dev != old.st_dev ||
+        now.st_ino != old.st_ino)
+        return false;
+    // Claims the room first, so a full disk stops the save before any of the old text is overwritten.
+    if (static_cast<std::uintmax_t>(now.st_size) < bytes.size() &&
+        ::fallocate(file.get(), 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        restoreSize(file.get(), now.st_size);
+        return false;
+    }
+    return writeAll(file.get(), bytes) && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 &&
+           ::fsync(file.get()) == 0 && file.close();
+}
+
+} // namespace
+
+bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+    // A NUL would end the name early and save over some other file.
+    if (path.empty() || path.native().find('\0') != std::string::npos) return false;
+    const std::optional<std::filesystem::path> target = followLinks(path);
+    if (!target) return false;
+    const std::filesystem::path name = target->filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::filesystem::path parent = target->parent_path();
+    FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return false;
+
+    struct stat old;
+    const bool exists = ::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return false;
+    if (exists && !mayReplace(folder.get(), name.c_str(), old)) return false;
+
+    std::string temporary;
+    // Private while it is written when it replaces a file; a new file gets the usual mode.
+    FileDescriptor file(createTemporary(folder.get(), exists ? 0600 : 0666, temporary));
+    if (!file.valid())
+        return exists && (errno == EACCES || errno == EPERM) &&
+               writeInPlace(folder.get(), name.c_str(), old, bytes);
+
+    bool written = writeAll(file.get(), bytes) && (!exists || keepOwnerAndMode(file.get(), old)) &&
+                   ::fsync(file.get()) == 0;
+    written = file.close() && written;
+    if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0) {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return false;
+    }
+    // Makes the rename itself last; the new file is in place whatever this reports.
+    ::fsync(folder.get());
+    return true;
+}
+
+#endif

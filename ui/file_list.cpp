@@ -1,0 +1,80 @@
+#include "ui/file_list.h"
+
+#include "core/browser_listing.h"
+#include "core/folder_path.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Lets a folder of many thousand files lay out without measuring every row.
+    setUniformItemSizes(true);
+}
+
+QString FileList::path() const {
+    return path_;
+}
+
+void FileList::setPath(const QString& path) {
+    path_ = path;
+    reread();
+}
+
+QString FileList::pattern() const {
+    return pattern_;
+}
+
+void FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    reread();
+}
+
+QString FileList::fileName() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.front()->text();
+}
+
+void FileList::reread() {
+    clear();
+    if (path_.isEmpty()) return;
+    const auto names =
+        listFiles(fsPath(QDir::toNativeSeparators(path_).toStdString()), pattern_.toStdString());
+    if (!names) return;
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names->size()));
+    for (const std::string& name : *names)
+        items.append(QString::fromStdString(name));
+    addItems(items);
+}
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) {
+        clickRaised_ = true;
+        emit Click();
+    }
+}
+
+void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidgetItem* item = itemAt(event->position().toPoint());
+    const bool named = item && item == currentItem() && item->isSelected();
+    clickRaised_ = false;
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || !item) return;
+    // The press before a double-click has selected the item and raised Click; a double-click that
+    // comes on its own selects and names the item here, before the load.
+    if (!named && !clickRaised_) {
+        setCurrentItem(item);
+        emit Click();
+    }
+    emit DblClick();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) emit Click();
+}

@@ -1,0 +1,85 @@
+#include "ui/secondary_window.h"
+
+#include "ui/twips.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMargins>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+// The frame the window manager put around the last window that was shown. Qt learns a frame only once
+// its window is mapped, so a new window is placed with the frame of the one before it: where the two
+// frames match, as with one window manager's title bars, it opens in its place and never moves.
+QMargins lastFrameMargins;
+
+QPoint centredFramePosition(const QRect& area, const QSize& frame) {
+    return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
+}
+
+QRect availableArea(const QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Waits for the window's first exposure, when its frame is known and nothing is painted yet. A frame
+// other than the one it was placed with moves the window once, to the centre, and is remembered for
+// the next window. Qt's idea of where the window is can lag behind the window manager's at this
+// moment, so the frame is compared, not the position.
+class FrameCentring : public QObject {
+  public:
+    FrameCentring(QWidget& window, QMargins assumed) : QObject(&window), window_(window), assumed_(assumed) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show && window_.windowHandle()) {
+            window_.removeEventFilter(this);
+            window_.windowHandle()->installEventFilter(this);
+        } else if (watched == window_.windowHandle() && event->type() == QEvent::Expose &&
+                   window_.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            centreFrame(*window_.windowHandle());
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    void centreFrame(QWindow& window) {
+        lastFrameMargins = window.frameMargins();
+        if (lastFrameMargins == assumed_) return;
+        const QRect area = availableArea(window_);
+        if (!area.isEmpty())
+            window.setFramePosition(centredFramePosition(area, window.size().grownBy(lastFrameMargins)));
+    }
+
+    QWidget& window_;
+    const QMargins assumed_;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget& window) {
+    const QRect area = availableArea(window);
+    if (area.isEmpty()) return;
+    window.adjustSize();
+    // Before the first show, a window's position is where the top-left corner of its frame goes.
+    window.move(centredFramePosition(area, window.size().grownBy(lastFrameMargins)));
+    new FrameCentring(window, lastFrameMargins);
+}
+
+void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
+                       const QString& iconPath, int widthTwips, int heightTwips) {
+    window.setObjectName(objectName);
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
+    window.setWindowTitle(caption);
+    window.setWindowIcon(QIcon(iconPath));
+    window.setFixedSize(twipsSize(widthTwips, heightTwips));
+}

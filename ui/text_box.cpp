@@ -1,0 +1,360 @@
+#include "ui/text_box.h"
+
+#include "core/ansi_codepage.h"
+#include "core/find_text.h"
+#include "ui/text_view.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Set on the character format of a block separator that stands for a bare LF or a bare CR.
+constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
+
+constexpr char16_t separator = u'\u2029';
+
+// Calls segment for the text between separators and atBreak for each separator, in order.
+template <class Segment, class AtBreak>
+void splitAtSeparators(std::u16string_view raw, Segment&& segment, AtBreak&& atBreak) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = raw.find(separator, from);
+        if (at == std::u16string_view::npos) {
+            segment(raw.substr(from));
+            return;
+        }
+        segment(raw.substr(from, at - from));
+        atBreak();
+        from = at + 1;
+    }
+}
+
+} // namespace
+
+DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { contentsChanged(position, added); });
+}
+
+void DocumentBox::contentsChanged(int position, int added) {
+    specialBreaksValid_ = false;
+    // Format indexes are only stable while the document is not cleared.
+    formatKinds_.clear();
+    if (encodedKept_ && !filling_) encodeChange(position, added);
+}
+
+void DocumentBox::encodeChange(int position, int added) {
+    const QTextDocument* doc = document();
+    const int lastPosition = doc->characterCount() - 1;
+    const QTextBlock from = doc->findBlock(std::clamp(position, 0, lastPosition));
+    const QTextBlock to = doc->findBlock(std::clamp(position + std::max(added, 0), 0, lastPosition));
+    if (!from.isValid() || !to.isValid()) {
+        encodeAll();
+        return;
+    }
+    // The blocks before the change and after it are those the encoded form already holds; what the
+    // change added or took away in between shows in the number of blocks.
+    const auto now = static_cast<std::size_t>(to.blockNumber() - from.blockNumber() + 1);
+    const long long removed = static_cast<long long>(now) + static_cast<long long>(encoded_.blockCount()) -
+                              static_cast<long long>(doc->blockCount());
+    QTextBlock block = from;
+    const bool done = removed >= 0 && encoded_.replace(static_cast<std::size_t>(from.blockNumber()),
+                                                       static_cast<std::size_t>(removed), now,
+                                                       [this, &block](std::string& out, std::size_t) {
+                                                           appendEncodedBlock(out, block);
+                                                           block = block.next();
+                                                       });
+    if (!done) encodeAll();
+}
+
+void DocumentBox::encodeAll() {
+    QTextBlock block = document()->begin();
+    encoded_.replace(0, encoded_.blockCount(), static_cast<std::size_t>(document()->blockCount()),
+                     [this, &block](std::string& out, std::size_t) {
+                         appendEncodedBlock(out, block);
+                         block = block.next();
+                     });
+}
+
+void DocumentBox::appendEncodedBlock(std::string& out, const QTextBlock& block) const {
+    const QString text = block.text();
+    const QTextBlock next = block.next();
+    if (!next.isValid()) {
+        EncodedText::appendBlock(out, viewOf(text), nullptr);
+        return;
+    }
+    // The character format of a block is that of the separator before it.
+    const Break kind = breakKind(next.charFormatIndex());
+    EncodedText::appendBlock(out, viewOf(text), &kind);
+}
+
+std::u16string DocumentBox::documentText() const {
+    return textBetween(0, document()->characterCount() - 1);
+}
+
+void DocumentBox::setDocumentText(std::u16string_view text) {
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    // Off while filling, which also empties the undo history: no earlier break can come back.
+    doc->setUndoRedoEnabled(false);
+    // A kept encoded form is made at the end, in one pass over the text itself.
+    filling_ = true;
+    struct Filled {
+        DocumentBox& box;
+        bool encoded = false;
+        ~Filled() {
+            box.filling_ = false;
+            if (encoded || !box.encodedKept_) return;
+            // A fill that failed part of the way leaves what it did insert; that is encoded then.
+            try {
+                box.encodeAll();
+            } catch (const std::bad_alloc&) {
+                // No memory even for that: the encoded form stays as the fill left it.
+            }
+        }
+    } filled{*this};
+    setPlainText(QString());
+    mayHoldSpecialBreaks_ = false;
+    QTextCursor cursor(doc);
+    insertDocumentText(cursor, text);
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    setTextCursor(QTextCursor(doc));
+    if (encodedKept_) encoded_.assign(text);
+    filled.encoded = true;
+}
+
+EncodedSnapshot DocumentBox::fileSnapshot() {
+    if (!encodedKept_) {
+        encodeAll();
+        encodedKept_ = true;
+    }
+    return encoded_.snapshot();
+}
+
+void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
+    QTextCharFormat crLf = cursor.charFormat();
+    crLf.clearProperty(breakProperty);
+    auto formatOf = [&crLf](Break kind) {
+        QTextCharFormat format = crLf;
+        if (kind != Break::CrLf) format.setProperty(breakProperty, static_cast<int>(kind));
+        return format;
+    };
+
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    // Runs of text whose breaks are all of one kind go in with one insertion each; a document with
+    // CR LF line ends only is a single insertion.
+    Break runKind = Break::CrLf;
+    std::size_t runStart = 0;
+    auto flush = [&](std::size_t end) {
+        if (end == runStart) return;
+        const std::u16string_view run = text.substr(runStart, end - runStart);
+        cursor.insertText(QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())),
+                          formatOf(runKind));
+        if (runKind != Break::CrLf) mayHoldSpecialBreaks_ = true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isBreakCharacter(text[i])) continue;
+        const BreakAt found = breakAt(text, i);
+        if (found.kind != runKind) {
+            flush(i);
+            runStart = i;
+            runKind = found.kind;
+        }
+        i += found.units - 1;
+    }
+    flush(text.size());
+    cursor.endEditBlock();
+}
+
+DocumentBox::Break DocumentBox::breakKind(int charFormatIndex) const {
+    if (charFormatIndex < 0) return Break::CrLf;
+    if (static_cast<std::size_t>(charFormatIndex) >= formatKinds_.size()) {
+        const QList<QTextFormat> formats = document()->allFormats();
+        formatKinds_.assign(
+            static_cast<std::size_t>(std::max<qsizetype>(formats.size(), charFormatIndex + 1)), 0);
+        for (qsizetype i = 0; i < formats.size(); ++i)
+            formatKinds_[static_cast<std::size_t>(i)] =
+                static_cast<std::int8_t>(formats[i].intProperty(breakProperty));
+    }
+    return static_cast<Break>(formatKinds_[static_cast<std::size_t>(charFormatIndex)]);
+}
+
+const std::vector<DocumentBox::SpecialBreak>& DocumentBox::specialBreaks() const {
+    if (!mayHoldSpecialBreaks_) {
+        specialBreaks_.clear();
+        return specialBreaks_;
+    }
+    if (!specialBreaksValid_) {
+        specialBreaks_.clear();
+        // The character format of a block is that of the separator before it.
+        int number = 1;
+        for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next(), ++number) {
+            const Break kind = breakKind(block.charFormatIndex());
+            if (kind != Break::CrLf) specialBreaks_.push_back({number, kind});
+        }
+        specialBreaksValid_ = true;
+    }
+    return specialBreaks_;
+}
+
+int DocumentBox::specialBreaksUpTo(int blockNumber) const {
+    const std::vector<SpecialBreak>& special = specialBreaks();
+    return static_cast<int>(
+        std::upper_bound(special.begin(), special.end(), blockNumber,
+                         [](int number, const SpecialBreak& b) { return number < b.block; }) -
+        special.begin());
+}
+
+std::u16string DocumentBox::textBetween(int from, int to) const {
+    QString raw;
+    if (from == 0 && to == document()->characterCount() - 1) {
+        // The same characters as the selection of it all, but copied in one pass: selectedText()
+        // looks every fragment up in the document's tree again, which takes ten times as long.
+        raw = document()->toRawText();
+    } else {
+        QTextCursor range(document());
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        raw = range.selectedText();
+    }
+
+    const std::vector<SpecialBreak>& special = specialBreaks();
+    const int firstBlock = document()->findBlock(from).blockNumber();
+    const int lastBlock = document()->findBlock(to).blockNumber();
+    const int crLfs = lastBlock - firstBlock - (specialBreaksUpTo(lastBlock) - specialBreaksUpTo(firstBlock));
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(raw.size() + crLfs));
+
+    int block = firstBlock;
+    auto next = std::upper_bound(special.begin(), special.end(), firstBlock,
+                                 [](int number, const SpecialBreak& b) { return number < b.block; });
+    splitAtSeparators(
+        viewOf(raw), [&text](std::u16string_view segment) { text += segment; },
+        [&] {
+            ++block;
+            Break kind = Break::CrLf;
+            if (next != special.end() && next->block == block) kind = (next++)->kind;
+            text += breakText(kind);
+        });
+    return text;
+}
+
+std::size_t DocumentBox::findFirst(std::u16string_view needle) const {
+    // The widget's own text differs from the document only at its breaks, which it holds as one
+    // separator each. A needle with no break character in it can only match within a line, where
+    // both texts agree, and a separator cannot match it.
+    const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), isBreakCharacter);
+    if (mayMeetBreaks) return ::findFirst(documentText(), needle);
+    const QString raw = document()->toRawText();
+    const std::size_t found = ::findFirst(viewOf(raw), needle);
+    if (found == 0) return 0;
+    return static_cast<std::size_t>(toDocument(static_cast<int>(found - 1))) + 1;
+}
+
+qsizetype DocumentBox::toDocument(int position) const {
+    const int block = document()->findBlock(position).blockNumber();
+    // Every break before the block is one character here; a CR LF is two units.
+    return qsizetype{position} + block - specialBreaksUpTo(block);
+}
+
+int DocumentBox::toWidget(qsizetype unit, bool afterBreak) const {
+    const QTextDocument* doc = document();
+    auto startOf = [this, doc](int number) {
+        return qsizetype{doc->findBlockByNumber(number).position()} + number - specialBreaksUpTo(number);
+    };
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (startOf(middle) <= unit)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(low);
+    const int textLength = block.length() - 1;
+    const qsizetype offset = std::max<qsizetype>(unit - startOf(low), 0);
+    if (offset <= textLength) return block.position() + static_cast<int>(offset);
+    if (afterBreak && block.next().isValid()) return block.next().position();
+    return block.position() + textLength;
+}
+
+qsizetype DocumentBox::documentLength() const {
+    return toDocument(document()->characterCount() - 1);
+}
+
+qsizetype DocumentBox::selStart() const {
+    return toDocument(textCursor().selectionStart());
+}
+
+qsizetype DocumentBox::selLength() const {
+    const QTextCursor cursor = textCursor();
+    return toDocument(cursor.selectionEnd()) - toDocument(cursor.selectionStart());
+}
+
+void DocumentBox::setSelStart(qsizetype start) {
+    QTextCursor cursor(document());
+    cursor.setPosition(toWidget(std::clamp<qsizetype>(start, 0, documentLength()), false));
+    setTextCursor(cursor);
+}
+
+void DocumentBox::setSelLength(qsizetype length) {
+    QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    const qsizetype start = toDocument(from);
+    const qsizetype end = start + std::clamp<qsizetype>(length, 0, documentLength() - start);
+    cursor.setPosition(from);
+    cursor.setPosition(toWidget(end, true), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void DocumentBox::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) emit Click();
+}
+
+void DocumentBox::keyPressEvent(QKeyEvent* event) {
+    // Enter, with or without Shift, ends the line with CR LF; the line's own break moves on with
+    // the text after the caret.
+    if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
+                          event->matches(QKeySequence::InsertLineSeparator))) {
+        QTextCursor cursor = textCursor();
+        QTextCharFormat format = cursor.charFormat();
+        format.clearProperty(breakProperty);
+        cursor.insertBlock(cursor.blockFormat(), format);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* DocumentBox::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdU16String(textBetween(cursor.selectionStart(), cursor.selectionEnd())));
+    return data;
+}
+
+void DocumentBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) return;
+    const QString text = source->text();
+    QTextCursor cursor = textCursor();
+    insertDocumentText(cursor, viewOf(text));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/encoded_text.h"
+
+#include <QPlainTextEdit>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+class QTextBlock;
+
+// txtDisplayBox: gives back exactly the text it was given. CR LF line ends come back as CR LF and an
+// LF alone inside a line survives. Positions are in document units, where CR LF counts two.
+//
+// Every break (CR LF, a bare LF or a bare CR) is a block of its own, so a file with LF line ends
+// still lays out line by line. The kind of a break is kept in the character format of the block
+// separator itself: it moves, disappears and comes back with that one character, through merges,
+// splits, undo and redo alike.
+//
+// Once asked for it, the box keeps the document file form of its text up to date as it is edited:
+// each change re-encodes the blocks it touched, so handing out the file form costs no conversion.
+class DocumentBox : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    explicit DocumentBox(QWidget* parent = nullptr);
+
+    std::u16string documentText() const;
+    void setDocumentText(std::u16string_view text);
+
+    // The 1-based document position of the first occurrence of needle, 0 when there is none: what
+    // findFirst gives on documentText(), found without building that text where it can be.
+    std::size_t findFirst(std::u16string_view needle) const;
+
+    // The document file form of the current text.
+    std::string fileBytes() { return fileSnapshot().fileBytes(); }
+    // The same as pieces that stay as they are while the box is edited on: cheap to take, and safe
+    // to hand to another thread. The first call encodes the whole text; from then on the box keeps
+    // the encoded form up to date, so a box whose file form nobody asks for holds no encoded copy.
+    EncodedSnapshot fileSnapshot();
+
+    qsizetype selStart() const;
+    qsizetype selLength() const;
+    void setSelStart(qsizetype start);
+    void setSelLength(qsizetype length);
+
+  signals:
+    void Click();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+  private:
+    using Break = LineBreak;
+    struct SpecialBreak {
+        int block; // the block that the break comes before
+        Break kind;
+    };
+
+    void contentsChanged(int position, int added);
+    // The encoded form again for the blocks that the change from position touched.
+    void encodeChange(int position, int added);
+    void encodeAll();
+    void appendEncodedBlock(std::string& out, const QTextBlock& block) const;
+    // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind.
+    void insertDocumentText(QTextCursor& cursor, std::u16string_view text);
+    Break breakKind(int charFormatIndex) const;
+    // The breaks that are not CR LF, in block order.
+    const std::vector<SpecialBreak>& specialBreaks() const;
+    int specialBreaksUpTo(int blockNumber) const;
+    // The document text between two positions of the widget, breaks in their own form.
+    std::u16string textBetween(int from, int to) const;
+    qsizetype toDocument(int position) const;
+    // A unit between the CR and the LF of a line end lies before the break, or after it with
+    // afterBreak.
+    int toWidget(qsizetype unit, bool afterBreak) const;
+    qsizetype documentLength() const;
+
+    EncodedText encoded_;
+    bool encodedKept_ = false;
+    // True while setDocumentText fills the box, which encodes the whole text at its end.
+    bool filling_ = false;
+    // False only while no break other than CR LF can be in the document or its undo history.
+    bool mayHoldSpecialBreaks_ = false;
+    mutable std::vector<SpecialBreak> specialBreaks_;
+    mutable bool specialBreaksValid_ = false;
+    mutable std::vector<std::int8_t> formatKinds_;
+};
