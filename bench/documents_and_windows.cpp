@@ -3,9 +3,9 @@
 #include "bench/qt_support.h"
 #include "core/document_file.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/secondary_window.h"
-#include "ui/text_box.h"
 
 #include <QPlainTextEdit>
 

@@ -8,11 +8,11 @@
 #include "tests/ui/box_answer.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 #include "ui/search_dialog.h"
-#include "ui/text_box.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,12 +5,12 @@
 #include "bench/registry.h"
 #include "ui/application.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
 #include "ui/secondary_window.h"
-#include "ui/text_box.h"
 #include "ui/twips.h"
 
 #include <QApplication>

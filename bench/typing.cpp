@@ -8,8 +8,8 @@
 #include "core/backup_writer.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
-#include "ui/text_box.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -55,7 +55,7 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
         DocumentBox& box = *shared.window().txtDisplayBox;
         // Asked for its file form once, as the first backup tick does: from then on every edit
         // keeps it up to date, and that is the bookkeeping measured.
-        box.fileSnapshot();
+        box.fileForm();
         edit = &box;
     }
     settle();
@@ -112,7 +112,7 @@ void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
     BackupWriter writer;
     const std::filesystem::path backup = backupOf(form);
     // As after the editor's first tick: the box keeps its file form.
-    box.fileSnapshot();
+    box.fileForm();
     constexpr int runMs = 6000;
     for (auto _ : state) {
         std::vector<double> worstOfSecond(runMs / 1000 + 1, 0.0);

@@ -15,7 +15,7 @@ namespace {
 
 struct Job {
     std::filesystem::path path;
-    EncodedSnapshot snapshot;
+    FileForm form;
 };
 
 } // namespace
@@ -36,7 +36,7 @@ void writeOut(const Job& job, const std::atomic<bool>& abandoned) {
     try {
         const WriteTurn turn(job.path);
         if (abandoned) return;
-        replaceFileSafely(job.path, job.snapshot.fileBytes());
+        replaceFileSafely(job.path, job.form.bytes());
     } catch (const std::exception&) {
         // No memory for the joined bytes, or no name for the file: this backup is skipped.
     }
@@ -68,11 +68,11 @@ void BackupWriter::run(std::shared_ptr<State> state) {
     }
 }
 
-void BackupWriter::write(std::filesystem::path path, EncodedSnapshot snapshot) {
+void BackupWriter::write(std::filesystem::path path, FileForm form) {
     {
         const std::lock_guard lock(state_->mutex);
         if (state_->stopping) return;
-        state_->waiting = Job{std::move(path), std::move(snapshot)};
+        state_->waiting = Job{std::move(path), std::move(form)};
     }
     state_->changed.notify_all();
     if (thread_.joinable()) return;

@@ -25,7 +25,7 @@ class BackupWriter {
     // Hands over the document as it is now, to replace path safely. A write in flight goes on; a
     // snapshot that still waits for it gives way to this newer one, so nothing queues up. A failed
     // write is dropped without a word.
-    void write(std::filesystem::path path, EncodedSnapshot snapshot);
+    void write(std::filesystem::path path, FileForm form);
     // Waits at most limit until nothing is in flight and nothing waits; false when something still is.
     bool waitUntilIdle(std::chrono::milliseconds limit);
     // Lets the writes in flight and waiting end within limit. A write still running then is

@@ -20,9 +20,9 @@ std::u16string_view breakText(LineBreak kind) {
     return breakTexts[static_cast<std::size_t>(kind)];
 }
 
-std::string EncodedSnapshot::fileBytes() const {
+std::string FileForm::bytes() const {
     std::string bytes;
-    bytes.reserve(fileSize());
+    bytes.reserve(size());
     for (const auto& piece : pieces_)
         bytes += piece->bytes;
     bytes += "\r\n";

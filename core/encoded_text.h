@@ -53,9 +53,9 @@ void forEachLine(std::u16string_view text, Line&& line, AtBreak&& atBreak) {
     line(text.substr(from));
 }
 
-// The encoded form of a document at one moment: shared pieces that nobody changes any more, so a
+// The file form of a document at one moment: shared pieces that nobody changes any more, so a
 // snapshot may go to another thread while the document is edited on.
-class EncodedSnapshot {
+class FileForm {
   public:
     struct Piece {
         std::string bytes;
@@ -63,13 +63,13 @@ class EncodedSnapshot {
         std::vector<std::uint32_t> ends;
     };
 
-    EncodedSnapshot() = default;
-    EncodedSnapshot(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size)
+    FileForm() = default;
+    FileForm(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size)
         : pieces_(std::move(pieces)), size_(size) {}
 
     // The document file form: every piece in order, then one CR LF.
-    std::string fileBytes() const;
-    std::size_t fileSize() const { return size_ + 2; }
+    std::string bytes() const;
+    std::size_t size() const { return size_ + 2; }
 
   private:
     std::vector<std::shared_ptr<const Piece>> pieces_;
@@ -105,10 +105,10 @@ class EncodedText {
     void assign(std::u16string_view text);
 
     std::size_t blockCount() const { return blocks_; }
-    EncodedSnapshot snapshot() const { return {pieces_, size_}; }
+    FileForm fileForm() const { return {pieces_, size_}; }
 
   private:
-    using Piece = EncodedSnapshot::Piece;
+    using Piece = FileForm::Piece;
     void splice(std::size_t first, std::size_t removed, std::string encoded, std::vector<std::uint32_t> ends);
 
     std::vector<std::shared_ptr<const Piece>> pieces_;

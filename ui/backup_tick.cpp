@@ -4,7 +4,7 @@
 #include "core/backup_writer.h"
 #include "core/settings_file.h"
 #include "ui/backup_timer.h"
-#include "ui/text_box.h"
+#include "ui/document_box.h"
 
 #include <QString>
 
@@ -20,5 +20,5 @@ void ArmBackupTimer(BackupTimer& timer, const QString& settingsFile) {
 void runBackupTick(BackupTimer& timer, const QString& settingsFile, const std::filesystem::path& backupFile,
                    DocumentBox& box, BackupWriter& writer) {
     ArmBackupTimer(timer, settingsFile);
-    writer.write(backupFile, box.fileSnapshot());
+    writer.write(backupFile, box.fileForm());
 }

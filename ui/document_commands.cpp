@@ -4,8 +4,8 @@
 #include "core/safe_write.h"
 #include "core/target_path.h"
 #include "core/write_turn.h"
+#include "ui/document_box.h"
 #include "ui/message_box.h"
-#include "ui/text_box.h"
 #include "ui/titles.h"
 
 #include <exception>
@@ -46,7 +46,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         window.setTitle(titles::saving);
         // A backup of the same file still being written ends first: the two never interleave.
         const WriteTurn turn(nativePath(path));
-        saved = replaceFileSafely(nativePath(path), window.textBox().fileBytes());
+        saved = replaceFileSafely(nativePath(path), window.textBox().fileForm().bytes());
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.

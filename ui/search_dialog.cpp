@@ -1,8 +1,8 @@
 #include "ui/search_dialog.h"
 
+#include "ui/document_box.h"
 #include "ui/message_box.h"
 #include "ui/secondary_window.h"
-#include "ui/text_box.h"
 #include "ui/text_view.h"
 #include "ui/twips.h"
 

@@ -39,10 +39,10 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
-EncodedSnapshot snapshotOf(std::u16string_view text) {
+FileForm snapshotOf(std::u16string_view text) {
     EncodedText encoded;
     encoded.assign(text);
-    return encoded.snapshot();
+    return encoded.fileForm();
 }
 
 class BackupWriterTest : public ::testing::Test {

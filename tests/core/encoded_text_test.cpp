@@ -1,4 +1,4 @@
-// The encoded form kept block by block: after any replacement of blocks it holds exactly the bytes
+// The file form kept block by block: after any replacement of blocks it holds exactly the bytes
 // that converting the whole text at once gives.
 
 #include "core/document_file.h"
@@ -64,7 +64,7 @@ TEST(EncodedText, AssignGivesTheFullConversion) {
     for (const std::u16string_view text : texts) {
         EncodedText encoded;
         encoded.assign(text);
-        EXPECT_EQ(encoded.snapshot().fileBytes(), documentFileBytes(joined(linesOf(text))));
+        EXPECT_EQ(encoded.fileForm().bytes(), documentFileBytes(joined(linesOf(text))));
         EXPECT_EQ(encoded.blockCount(), linesOf(text).size());
     }
 }
@@ -81,8 +81,8 @@ TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
     EncodedText encoded;
     encoded.assign(start);
     std::vector<Line> lines = linesOf(start);
-    const EncodedSnapshot before = encoded.snapshot();
-    const std::string beforeBytes = before.fileBytes();
+    const FileForm before = encoded.fileForm();
+    const std::string beforeBytes = before.bytes();
 
     for (int step = 0; step < 3000; ++step) {
         const std::size_t first = random() % (lines.size() + 1);
@@ -106,11 +106,11 @@ TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
         replaceLines(encoded, lines, from, removed, added);
         ASSERT_EQ(encoded.blockCount(), lines.size()) << "step " << step;
         if (step % 50 == 0 || step > 2980) {
-            ASSERT_EQ(encoded.snapshot().fileBytes(), documentFileBytes(joined(lines))) << "step " << step;
+            ASSERT_EQ(encoded.fileForm().bytes(), documentFileBytes(joined(lines))) << "step " << step;
         }
     }
     // A snapshot stays as it was taken, whatever came after it.
-    EXPECT_EQ(before.fileBytes(), beforeBytes);
+    EXPECT_EQ(before.bytes(), beforeBytes);
     EXPECT_EQ(beforeBytes, documentFileBytes(start));
 }
 
@@ -119,7 +119,7 @@ TEST(EncodedText, ReplacingBlocksThatAreNotThereChangesNothing) {
     encoded.assign(u"a\r\nb");
     EXPECT_FALSE(encoded.replace(1, 2, 0, [](std::string&, std::size_t) {}));
     EXPECT_FALSE(encoded.replace(3, 0, 1, [](std::string&, std::size_t) {}));
-    EXPECT_EQ(encoded.snapshot().fileBytes(), "a\r\nb\r\n");
+    EXPECT_EQ(encoded.fileForm().bytes(), "a\r\nb\r\n");
 }
 
 } // namespace

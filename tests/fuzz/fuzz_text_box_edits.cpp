@@ -1,8 +1,8 @@
-// Random edit sequences on the text box: after every edit its encoded form is exactly the full
+// Random edit sequences on the text box: after every edit its file form is exactly the full
 // conversion of its text, whatever was typed, pasted, deleted, undone or redone.
 #include "core/document_file.h"
 #include "fuzz_check.h"
-#include "ui/text_box.h"
+#include "ui/document_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (in.next() % 8 == 0) box->setDocumentText(in.text().toStdU16String());
             break;
         }
-        FUZZ_CHECK(box->fileBytes() == documentFileBytes(box->documentText()));
+        FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(box->documentText()));
     }
     return 0;
 }

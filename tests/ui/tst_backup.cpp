@@ -3,8 +3,8 @@
 #include "suite_support.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
-#include "ui/text_box.h"
 
 #include <QApplication>
 #include <QDir>

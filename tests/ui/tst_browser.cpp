@@ -1,10 +1,10 @@
 #include "suite_support.h"
+#include "ui/document_box.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
-#include "ui/text_box.h"
 
 #include <QAction>
 #include <QDir>

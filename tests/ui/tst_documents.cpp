@@ -1,10 +1,10 @@
 // The load, save and new commands of the main window, driven through their menu items and keys.
 
 #include "suite_support.h"
+#include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
-#include "ui/text_box.h"
 
 #include <QAction>
 #include <QDir>

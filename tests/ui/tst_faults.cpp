@@ -4,10 +4,10 @@
 #include "core/document_file.h"
 #include "suite_support.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 #include "ui/settings_dialog.h"
-#include "ui/text_box.h"
 
 #include <QAction>
 #include <QCheckBox>

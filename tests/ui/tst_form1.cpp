@@ -1,10 +1,10 @@
 #include "suite_support.h"
 #include "ui/about_dialog.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
 #include "ui/search_dialog.h"
 #include "ui/settings_dialog.h"
-#include "ui/text_box.h"
 #include "ui/toolbar.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "suite_support.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
 #include "ui/search_dialog.h"
-#include "ui/text_box.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "core/find_text.h"
 #include "suite_support.h"
 #include "ui/backup_timer.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
-#include "ui/text_box.h"
 
 #include <QFile>
 #include <QTemporaryDir>

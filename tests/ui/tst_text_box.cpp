@@ -2,7 +2,7 @@
 // keeps every break in its own form.
 
 #include "core/document_file.h"
-#include "ui/text_box.h"
+#include "ui/document_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,7 +35,7 @@ QString asWidgetText(const QString& document) {
 }
 
 // A long document of every kind of break and of characters that take one or two bytes or none
-// of the code page, so edits fall in many pieces of the encoded form.
+// of the code page, so edits fall in many pieces of the file form.
 std::u16string longDocument() {
     const char16_t* const lines[] = {u"一行目の文書", u"ascii line", u"ｶﾀｶﾅ",   u"\u301C波\u2212",
                                      u"x\uF781",      u"",           u"€ and 😀"};
@@ -86,7 +86,7 @@ class tst_TextBox : public QObject {
         DocumentBox box;
         box.setDocumentText(text);
         QCOMPARE(QString::fromStdU16String(box.documentText()), document);
-        QCOMPARE(box.fileBytes(), documentFileBytes(text));
+        QCOMPARE(box.fileForm().bytes(), documentFileBytes(text));
         // One block per line whatever the break, so a file with LF line ends still lays out by line.
         QCOMPARE(box.blockCount(), breaksIn(document) + 1);
         QCOMPARE(box.toPlainText().size(), asWidgetText(document).size());
@@ -129,7 +129,7 @@ class tst_TextBox : public QObject {
         QTest::keyClick(&box, Qt::Key_Return);
         QTest::keyClicks(&box, u"X"_s);
         QCOMPARE(box.documentText(), u"a\r\nXb\ncd\ref");
-        QCOMPARE(box.fileBytes(), std::string("a\r\nXb\ncd\ref\r\n"));
+        QCOMPARE(box.fileForm().bytes(), std::string("a\r\nXb\ncd\ref\r\n"));
 
         // Joining two lines removes only the break between them.
         box.setSelStart(9); // just after the CR
@@ -158,10 +158,10 @@ class tst_TextBox : public QObject {
         box.setSelLength(3);
         box.paste();
         QCOMPARE(box.documentText(), u"p\rq\ntwo\r\nthreeone\ntwo\r\n");
-        QCOMPARE(box.fileBytes(), documentFileBytes(box.documentText()));
+        QCOMPARE(box.fileForm().bytes(), documentFileBytes(box.documentText()));
     }
 
-    // The encoded form follows every change the box reports, so after any edit it is what
+    // The file form follows every change the box reports, so after any edit it is what
     // converting the whole text gives: kept invalid bytes, the JIS-side forms, each break as itself.
     void encodedFormFollowsEveryEdit_data() {
         QTest::addColumn<bool>("longText");
@@ -253,7 +253,7 @@ class tst_TextBox : public QObject {
         };
         for (const Edit& edit : edits) {
             edit.run(box);
-            QVERIFY2(box.fileBytes() == documentFileBytes(box.documentText()), edit.name);
+            QVERIFY2(box.fileForm().bytes() == documentFileBytes(box.documentText()), edit.name);
         }
     }
 };

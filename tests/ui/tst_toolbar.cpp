@@ -1,6 +1,6 @@
 #include "suite_support.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
-#include "ui/text_box.h"
 #include "ui/toolbar.h"
 
 #include <QAction>

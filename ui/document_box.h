@@ -34,12 +34,11 @@ class DocumentBox : public QPlainTextEdit {
     // findFirst gives on documentText(), found without building that text where it can be.
     std::size_t findFirst(std::u16string_view needle) const;
 
-    // The document file form of the current text.
-    std::string fileBytes() { return fileSnapshot().fileBytes(); }
-    // The same as pieces that stay as they are while the box is edited on: cheap to take, and safe
-    // to hand to another thread. The first call encodes the whole text; from then on the box keeps
-    // the encoded form up to date, so a box whose file form nobody asks for holds no encoded copy.
-    EncodedSnapshot fileSnapshot();
+    // The document file form of the current text, as pieces that stay as they are while the box is
+    // edited on: cheap to take, and safe to hand to another thread. The first call encodes the whole text;
+    // from then on the box keeps the file form up to date, so a box whose file form nobody asks for holds no
+    // encoded copy.
+    FileForm fileForm();
 
     qsizetype selStart() const;
     qsizetype selLength() const;
@@ -63,7 +62,7 @@ class DocumentBox : public QPlainTextEdit {
     };
 
     void contentsChanged(int position, int added);
-    // The encoded form again for the blocks that the change from position touched.
+    // The file form again for the blocks that the change from position touched.
     void encodeChange(int position, int added);
     void encodeAll();
     void appendEncodedBlock(std::string& out, const QTextBlock& block) const;

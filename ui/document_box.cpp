@@ -1,4 +1,4 @@
-#include "ui/text_box.h"
+#include "ui/document_box.h"
 
 #include "core/ansi_codepage.h"
 #include "core/find_text.h"
@@ -63,7 +63,7 @@ void DocumentBox::encodeChange(int position, int added) {
         encodeAll();
         return;
     }
-    // The blocks before the change and after it are those the encoded form already holds; what the
+    // The blocks before the change and after it are those the file form already holds; what the
     // change added or took away in between shows in the number of blocks.
     const auto now = static_cast<std::size_t>(to.blockNumber() - from.blockNumber() + 1);
     const long long removed = static_cast<long long>(now) + static_cast<long long>(encoded_.blockCount()) -
@@ -108,7 +108,7 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
     doc->setUndoRedoEnabled(false);
-    // A kept encoded form is made at the end, in one pass over the text itself.
+    // A kept file form is made at the end, in one pass over the text itself.
     filling_ = true;
     struct Filled {
         DocumentBox& box;
@@ -120,7 +120,7 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
             try {
                 box.encodeAll();
             } catch (const std::bad_alloc&) {
-                // No memory even for that: the encoded form stays as the fill left it.
+                // No memory even for that: the file form stays as the fill left it.
             }
         }
     } filled{*this};
@@ -135,12 +135,12 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     filled.encoded = true;
 }
 
-EncodedSnapshot DocumentBox::fileSnapshot() {
+FileForm DocumentBox::fileForm() {
     if (!encodedKept_) {
         encodeAll();
         encodedKept_ = true;
     }
-    return encoded_.snapshot();
+    return encoded_.fileForm();
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
