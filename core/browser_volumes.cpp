@@ -190,11 +190,9 @@ std::map<std::string, std::string> labelsByDevice() {
 
 } // namespace
 
-std::vector<Volume> listVolumes() {
-    std::ifstream file("/proc/self/mountinfo");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::vector<Volume> volumes = volumesFromMountInfo(text.str(), labelsByDevice());
+std::vector<Volume> listVolumes(std::string_view mountInfo,
+                                const std::map<std::string, std::string>& labelsByDevice) {
+    std::vector<Volume> volumes = volumesFromMountInfo(mountInfo, labelsByDevice);
     // Containers bind single files (/etc/hosts and the like) as mounts of their own. A root that
     // cannot be looked at stays: choosing it is how the user learns that it cannot be read.
     std::erase_if(volumes, [](const Volume& volume) {
@@ -203,7 +201,16 @@ std::vector<Volume> listVolumes() {
         struct stat status;
         return stat(place.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
     });
+    // The roots are in order, so "/" comes first when it is there.
+    if (volumes.empty() || volumes.front().root != "/") volumes.insert(volumes.begin(), {"/", ""});
     return volumes;
+}
+
+std::vector<Volume> listVolumes() {
+    std::ifstream file("/proc/self/mountinfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    return listVolumes(text.str(), labelsByDevice());
 }
 
 #endif

@@ -16,6 +16,14 @@ struct Volume {
 
 std::vector<Volume> listVolumes();
 
+#ifndef _WIN32
+// The drives of a process whose /proc/self/mountinfo reads `mountInfo`: its volumes that are folders,
+// and always "/", which every process has even where it is no mount of its own (a chroot) or where
+// /proc is not mounted at all.
+std::vector<Volume> listVolumes(std::string_view mountInfo,
+                                const std::map<std::string, std::string>& labelsByDevice);
+#endif
+
 // The volumes named by the text of /proc/self/mountinfo: real file systems only, in order of their
 // roots, each root once (a later mount over the same place wins). Labels are looked up by the
 // mount's device number, "major:minor".

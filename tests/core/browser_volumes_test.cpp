@@ -92,6 +92,23 @@ TEST(ListVolumes, ListsTheRootAndNoSystemPlaces) {
     }
 }
 
+// In a chroot whose root is no mount of its own, mountinfo has no line for "/"; without /proc it is
+// not there at all. The process has a root all the same.
+TEST(ListVolumes, OffersTheRootWhereNoMountIsThere) {
+    const std::map<std::string, std::string> labels{{"8:2", "data"}};
+    const struct {
+        const char* name;
+        std::string mountInfo;
+        std::vector<Volume> expected;
+    } cases[] = {
+        {"chroot", fixture("mountinfo-chroot.txt"), {{"/", ""}, {"/home/memo/", "data"}, {"/tmp/", ""}}},
+        {"no /proc", "", {{"/", ""}}},
+        {"root mounted", "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n", {{"/", "data"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(listVolumes(c.mountInfo, labels), c.expected) << c.name;
+}
+
 #endif
 
 TEST(VolumeHolding, PicksTheLongestRootThatHoldsThePath) {
