@@ -10,6 +10,8 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth x11-apps x11-utils imagemagick openbox
     clang libclang-rt-dev clang-format
+    # .ci/run's format check lists the sources with git.
+    git
 )
 
 missing=()

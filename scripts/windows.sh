@@ -1,166 +1,48 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with mingw-w64, runs the suites under Wine and writes
-# build-windows/nupeka-2.01-windows-x64.zip. Exits non-zero when anything fails.
+# build-windows/nupeka-2.01-windows-x64.zip. Exits non-zero, saying what failed, when anything fails.
 #
 #   bash scripts/windows.sh            everything
-#   bash scripts/windows.sh --prepare  only the packages, Qt and GoogleTest for Windows; prints
-#                                      the CMake options that build against them
+#   bash scripts/windows.sh --prepare  only scripts/windows-deps.sh (the packages, Qt and GoogleTest
+#                                      for Windows), then prints how to go on by hand
 #
-# Qt for Windows and GoogleTest are built once into ${NUPEKA_CACHE:-~/.cache/nupeka}, in folders
-# named after their version and build options, and reused by every later run on the machine. A
-# folder counts only once its ".complete" file exists: that file is written last.
+# The build, the suites and the zip go through the `windows` presets of CMakePresets.json, as by
+# hand; the zip holds what the install() rules declare (cmake/windows-package.cmake). This script adds
+# a fresh Wine prefix on a virtual display for the suites, and checks the zip as a user gets it.
 # NUPEKA_JOBS sets the parallel jobs (default: every core).
-set -euo pipefail
+set -eEuo pipefail
+trap 'echo "windows.sh: \"$BASH_COMMAND\" failed (line $LINENO, exit status $?)" >&2' ERR
 # All of it is read before it runs, so editing this file meanwhile cannot change a running build.
 {
 cd "$(dirname "$0")/.."
 root=$PWD
-cache=${NUPEKA_CACHE:-$HOME/.cache/nupeka}
 out=$root/build-windows
 jobs=${NUPEKA_JOBS:-$(nproc)}
-toolchain=$root/cmake/mingw-w64.cmake
 triple=x86_64-w64-mingw32
-prepare_only=0
-[ "${1:-}" = --prepare ] && prepare_only=1
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
-
-# --- Packages --------------------------------------------------------------------------------
-
-packages=(
-    cmake ninja-build dpkg-dev xz-utils zip unzip locales
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest fonts-ipafont-gothic
-    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 xvfb xauth x11-utils openbox
-)
-
-install_missing() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "These packages are missing; run this as root (or with sudo) to install them." >&2
-        exit 1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fail() {
+    trap - ERR
+    echo "$*" >&2
+    exit 1
 }
 
-# Source packages come from the same archive as the machine's binary packages: the Debian entry in
-# /etc/apt/sources.list.d is copied once with "Types: deb-src".
-enable_sources() {
-    local codename entry file=/etc/apt/sources.list.d/nupeka-deb-src.sources
-    [ -n "$(apt-cache showsrc qt6-base 2>/dev/null)" ] && return
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    entry=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-        awk -v RS= -v ORS='\n\n' -v suite="$codename" \
-            '/(^|\n)Types:[^\n]*[ \t]deb([ \t]|\n|$)/ && $0 ~ "(^|\n)Suites:[^\n]*[ \t]" suite "([ \t]|\n|$)"' |
-        sed -E 's/^Types:.*/Types: deb-src/')
-    if [ -z "$entry" ]; then
-        echo "No Debian entry for $codename in /etc/apt/sources.list.d to take source packages from." >&2
-        exit 1
-    fi
-    echo "Enabling source packages: $file"
-    printf '%s\n' "$entry" >"$file"
-    apt-get update -qq
-}
+variables=$(bash scripts/windows-deps.sh) || fail "Preparing the Windows build failed (above)."
+eval "$variables"
+export NUPEKA_WINDOWS_QT NUPEKA_WINDOWS_GTEST NUPEKA_WINDOWS_WINEPATH
 
-# --- Qt for Windows --------------------------------------------------------------------------
+if [ "${1:-}" = --prepare ]; then
+    cat <<EOF
 
+Qt for Windows:         $NUPEKA_WINDOWS_QT
+GoogleTest for Windows: $NUPEKA_WINDOWS_GTEST
 
-qt_options=(
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
-    -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_vulkan=OFF
-    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF
-    # The source package carries no tablet header; direct2d stays on: it brings the DirectWrite fonts.
-    -DFEATURE_tabletevent=OFF
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF -DFEATURE_system_jpeg=OFF
-    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
-)
-
-# A cache folder's name: what it is, and a hash of everything that went into it.
-cache_key() {
-    { printf '%s\n' "$@"; cat "$toolchain"; "$triple-g++-posix" -dumpfullversion; } | sha256sum | cut -c1-12
-}
-
-build_qt() {
-    local version=${qt_version%%+*} key src work tarball
-    key=$(cache_key "$qt_version" "${qt_options[@]}")
-    qt_prefix=$cache/qt-$version-mingw-$key
-    [ -f "$qt_prefix/.complete" ] && { echo "Qt $version for Windows: $qt_prefix"; return; }
-
-    step "Building Qt $version for Windows into $qt_prefix"
-    rm -rf "$qt_prefix"
-    work=$cache/work-qt-$key
-    rm -rf "$work" && mkdir -p "$work"
-    enable_sources
-    (cd "$work" && apt-get source --download-only -qq "qt6-base=$qt_version")
-    tarball=$(ls "$work"/qt6-base_*.orig.tar.*)
-    mkdir "$work/src"
-    tar -xf "$tarball" -C "$work/src" --strip-components=1
-    cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$work/configure.log" ||
-        { tail -50 "$work/configure.log"; exit 1; }
-    echo "Compiling Qt (log: $work/build.log)"
-    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
-        { grep -B2 -A20 -m3 'FAILED' "$work/build.log"; exit 1; }
-    cmake --install "$work/build" >/dev/null
-    # Qt's Japanese buttons (Yes, No, Cancel): the same file as the machine's Qt of this version.
-    mkdir -p "$qt_prefix/translations"
-    cp /usr/share/qt6/translations/qtbase_ja.qm "$qt_prefix/translations/"
-    touch "$qt_prefix/.complete"
-    rm -rf "$work"
-}
-
-# --- GoogleTest for Windows ------------------------------------------------------------------
-
-gtest_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF)
-
-build_gtest() {
-    local version key work
-    version=$(dpkg-query -W -f='${Version}' googletest)
-    key=$(cache_key "$version" "${gtest_options[@]}")
-    gtest_prefix=$cache/googletest-${version%%-*}-mingw-$key
-    [ -f "$gtest_prefix/.complete" ] && { echo "GoogleTest for Windows: $gtest_prefix"; return; }
-
-    step "Building GoogleTest $version for Windows into $gtest_prefix"
-    rm -rf "$gtest_prefix"
-    work=$cache/work-googletest-$key
-    rm -rf "$work"
-    cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$gtest_prefix" "${gtest_options[@]}" >/dev/null
-    cmake --build "$work" --parallel "$jobs"
-    cmake --install "$work" >/dev/null
-    touch "$gtest_prefix/.complete"
-    rm -rf "$work"
-}
-
-step "Packages"
-install_missing "${packages[@]}"
-# The machine's own Qt builds the tools (moc, rcc) for the Windows Qt: both are the same version.
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-mkdir -p "$cache"
-build_qt
-build_gtest
-
-product_options=(
-    -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
-    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
-    -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_CROSSCOMPILING_EMULATOR=wine
-)
-if [ $prepare_only = 1 ]; then
-    printf '\nConfigure a Windows build with:\n  cmake -S . -B <folder> -G Ninja'
-    printf ' %q' "${product_options[@]}"
-    printf '\n'
+By hand, from $root:
+  eval "\$(bash scripts/windows-deps.sh)"
+  cmake --preset windows && cmake --build --preset windows
+  ctest --preset windows     # needs a display and the Wine prefix build-windows/wine (README)
+  cpack --preset windows
+EOF
     exit 0
 fi
 
@@ -169,35 +51,22 @@ fi
 failed=0
 step "Building the editor and the suites for Windows into $out/build"
 mkdir -p "$out"
+cmake --preset windows >"$out/configure.log" 2>&1 ||
+    { cat "$out/configure.log"; fail "Configuring the Windows build failed (above)."; }
 # Everything that compiles is built and run; a suite that does not shows as failed in the summary.
-if ! bash scripts/build.sh "$out/build" "${product_options[@]}" -- --parallel "$jobs" -- -k 0 2>&1 |
-    tee "$out/build.log"; then
+if ! cmake --build --preset windows --parallel "$jobs" -- -k 0 2>&1 | tee "$out/build.log"; then
     echo "Some targets did not compile (above); the suites' summary lists them as not run." >&2
     failed=1
     # An executable left from an earlier build would run in place of the one that failed.
     sed -nE 's#^FAILED: (.*/)?CMakeFiles/([^/]+)\.dir/.*#\2.exe#p; s#^FAILED: ([^ ]+\.exe).*#\1#p' \
         "$out/build.log" | sort -u | while read -r stale; do rm -f "$out/build/$stale"; done
 fi
-[ -f "$out/build/nupeka.exe" ] || { echo "nupeka.exe was not built." >&2; exit 1; }
+[ -f "$out/build/nupeka.exe" ] || fail "nupeka.exe was not built."
 
 # --- Wine ------------------------------------------------------------------------------------
 
-# Wine takes the ANSI code page from the Unix locale at every start: Japanese needs ja_JP.UTF-8.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-    echo "Generating the ja_JP.UTF-8 locale"
-    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-mingw_runtime=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-runtime_dirs=()
-for dll in "${mingw_runtime[@]}"; do
-    runtime_dirs+=("$(dirname "$(realpath "$("$triple-g++-posix" -print-file-name="$dll")")")")
-done
-wine_path="$(winpath "$qt_prefix/bin")"
-for d in $(printf '%s\n' "${runtime_dirs[@]}" | sort -u); do wine_path+=";$(winpath "$d")"; done
-
-export WINEPREFIX=$out/wine WINEDEBUG=-all WINEPATH=$wine_path
+# The same as the `windows` test preset sets for the suites.
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEPATH=$NUPEKA_WINDOWS_WINEPATH
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no prompt for Mono or Gecko: nothing here needs them
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
@@ -214,15 +83,17 @@ stop_display() {
 }
 trap stop_display EXIT
 for _ in $(seq 100); do [ -s "$display_fd" ] && break; sleep 0.1; done
+[ -s "$display_fd" ] || fail "Xvfb did not start."
 export DISPLAY=:$(head -1 "$display_fd")
 openbox >/dev/null 2>&1 &
 openbox_pid=$!
 
 step "A fresh Wine prefix in $WINEPREFIX"
 rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
+wineboot -i >/dev/null 2>&1 || fail "wineboot could not make the Wine prefix $WINEPREFIX."
 # Windows lists names with a leading dot like any other; Wine hides them unless told not to.
-wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 ||
+    fail "Wine's ShowDotFiles could not be set in $WINEPREFIX."
 wineserver -w
 # One server and its services for every suite: suites that start at the same moment would otherwise
 # race to start them, and one may wait a minute.
@@ -232,7 +103,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 # --- The suites under Wine -------------------------------------------------------------------
 
 step "The suites under Wine"
-ctest --test-dir "$out/build" --output-on-failure -j "$jobs" || failed=1
+ctest --preset windows -j "$jobs" || failed=1
 # What a suite reports instead of failing: a promise Wine does not keep, a test that cannot run here.
 log=$out/build/Testing/Temporary/LastTest.log
 reported=$(grep -haE '^\[ WINE     \]|^\[  SKIPPED \] [A-Za-z]|^SKIP   :' "$log" 2>/dev/null |
@@ -245,66 +116,81 @@ fi
 
 # --- The portable zip ------------------------------------------------------------------------
 
-version=$(sed -nE 's/^project\(nupeka VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
-name=nupeka-$version-windows-x64
-stage=$out/$name
-step "Packing $out/$name.zip"
-rm -rf "$stage" "$out/$name.zip"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations"
-cp "$out/build/nupeka.exe" "$stage/"
-cp "$qt_prefix"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
-cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-cp "$qt_prefix/plugins/imageformats/qico.dll" "$stage/imageformats/"
-cp "$qt_prefix/translations/qtbase_ja.qm" "$stage/translations/"
-for dll in "${mingw_runtime[@]}"; do cp "$("$triple-g++-posix" -print-file-name="$dll")" "$stage/"; done
-# The licences the DLLs come under, for whoever passes the folder on.
-mkdir -p "$stage/licenses"
-for licence in LGPL-3 GPL-3; do
-    sed 's/$/\r/' "/usr/share/common-licenses/$licence" >"$stage/licenses/$licence.txt"
+name=$(sed -nE 's/^set\(CPACK_PACKAGE_FILE_NAME "(.*)"\)$/\1/p' "$out/build/CPackConfig.cmake")
+[ -n "$name" ] || fail "$out/build/CPackConfig.cmake names no package."
+zip=$out/$name.zip
+step "Packing $zip"
+rm -f "$zip"
+cpack --preset windows >"$out/package.log" 2>&1 || { cat "$out/package.log"; fail "cpack failed (above)."; }
+[ -f "$zip" ] || { cat "$out/package.log"; fail "cpack wrote no $zip."; }
+
+# The zip as a user gets it: unpacked into a new folder with Japanese in its name.
+trial=$WINEPREFIX/drive_c/users/Public/ヌペカ
+rm -rf "$trial" && mkdir -p "$trial"
+unzip -q "$zip" -d "$trial" || fail "$zip does not unpack."
+folder=$trial/$name
+if [ "$(ls -A "$trial")" != "$name" ]; then
+    echo "The zip holds more than the one folder $name: $(ls -A "$trial" | tr '\n' ' ')" >&2
+    failed=1
+fi
+
+# What the README promises, nothing less and nothing more.
+expected="README-windows.txt
+Qt6Core.dll
+Qt6Gui.dll
+Qt6Widgets.dll
+imageformats/qico.dll
+libgcc_s_seh-1.dll
+libstdc++-6.dll
+libwinpthread-1.dll
+licenses/GPL-3.txt
+licenses/LGPL-3.txt
+nupeka.exe
+platforms/qwindows.dll
+styles/qwindowsvistastyle.dll
+translations/qtbase_ja.qm"
+contents=$(cd "$folder" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
+if [ "$contents" != "$(LC_ALL=C sort <<<"$expected")" ]; then
+    echo "The zip's folder differs from what it should hold (- missing, + not expected):" >&2
+    diff <(LC_ALL=C sort <<<"$expected") <(printf '%s\n' "$contents") | grep '^[<>]' |
+        sed 's/^</  -/; s/^>/  +/' >&2 || true
+    failed=1
+fi
+for text in README-windows.txt licenses/GPL-3.txt licenses/LGPL-3.txt; do
+    [ -f "$folder/$text" ] || continue
+    if [ "$(grep -c $'\r$' "$folder/$text")" != "$(wc -l <"$folder/$text")" ]; then
+        echo "$text has lines that do not end in CR LF." >&2
+        failed=1
+    fi
 done
-find "$stage" -name '*.dll' -exec "$triple-strip" --strip-unneeded {} +
-"$triple-strip" --strip-all "$stage/nupeka.exe"
-cat >"$stage/README-windows.txt" <<EOF_README
-ヌペカ $version (Windows x64)
+[ "$(head -c 3 "$folder/README-windows.txt" 2>/dev/null | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    { echo "README-windows.txt does not start with a byte order mark." >&2; failed=1; }
 
-このフォルダを好きな場所に置き、nupeka.exe をダブルクリックすると起動します。
-インストールは不要です。設定は nupeka.exe と同じフォルダの "option.ini" に保存されます。
-文書はシステムのコードページの設定にかかわらず、コードページ 932（シフトJIS）で読み書きします。
-
-Put this folder anywhere and double-click nupeka.exe; nothing is installed. The settings are kept in
-"option.ini" beside nupeka.exe. Documents are read and written as code page 932 (Shift_JIS) whatever
-the system code page is.
-
-Contents: nupeka.exe; Qt 6 (Qt6Core, Qt6Gui, Qt6Widgets, platforms\qwindows.dll,
-styles\qwindowsvistastyle.dll, imageformats\qico.dll, translations\qtbase_ja.qm); the GCC runtime
-(libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll). Qt is under the LGPL version 3, the GCC
-runtime under the GPL version 3 with the GCC Runtime Library Exception; licenses\ holds both licences.
-EOF_README
-# CR LF and a byte order mark, so that any Notepad reads it as UTF-8.
-sed -i 's/$/\r/; 1s/^/\xEF\xBB\xBF/' "$stage/README-windows.txt"
-
+pe_files=$(cd "$folder" && find . -iname '*.dll' -o -iname '*.exe')
+# Stripped: a DLL keeps only the names of what it imports.
+for pe in $pe_files; do
+    if "$triple-objdump" -h "$folder/$pe" | grep -q ' \.debug' ||
+        [ -n "$("$triple-nm" "$folder/$pe" 2>/dev/null | awk '$(NF-1) != "I"' | head -1)" ]; then
+        echo "$pe is not stripped." >&2
+        failed=1
+    fi
+done
 # Every DLL a file of the folder imports is in the folder or one of Windows' own.
-missing_dlls=$(find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r pe; do
-    "$triple-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p'
-done | sort -fu | while read -r dll; do
-    [[ ${dll,,} == api-ms-win-* ]] && continue # API sets: names the loader maps to system DLLs
-    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
-    [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll")" ] && continue
-    echo "$dll"
-done)
+missing_dlls=$(for pe in $pe_files; do "$triple-objdump" -p "$folder/$pe" | sed -n 's/^\s*DLL Name: //p'; done |
+    sort -fu | while read -r dll; do
+        [[ ${dll,,} == api-ms-win-* ]] && continue # API sets: names the loader maps to system DLLs
+        [ -n "$(find "$folder" -maxdepth 1 -iname "$dll")" ] && continue
+        [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll")" ] && continue
+        echo "$dll"
+    done)
 if [ -n "$missing_dlls" ]; then
     echo "The package lacks: $missing_dlls" >&2
     failed=1
 fi
-(cd "$out" && zip -qr9 "$name.zip" "$name")
 
-# The zip as a user gets it: unpacked into a new folder, the editor starts and shows its window.
+# Started from the unpacked folder, the editor shows its window.
 step "Starting nupeka.exe from the unpacked zip"
-trial=$WINEPREFIX/drive_c/users/Public/ヌペカ
-rm -rf "$trial" && mkdir -p "$trial"
-unzip -q "$out/$name.zip" -d "$trial"
-(cd "$trial/$name" && WINEPATH= wine nupeka.exe >/dev/null 2>&1 &)
+(cd "$folder" && { WINEPATH= wine nupeka.exe >/dev/null 2>&1 || true; } &)
 shown=0
 for _ in $(seq 300); do
     windows=$(xwininfo -root -tree 2>/dev/null || true)
@@ -315,8 +201,8 @@ wineserver -k 2>/dev/null || true
 if [ $shown = 1 ]; then echo "The main window opened."; else echo "nupeka.exe showed no window." >&2; failed=1; fi
 
 step "Done"
-ls -l "$out/$name.zip"
-[ $failed = 0 ] || { echo "Windows build: FAILED (see above)" >&2; exit 1; }
-echo "Windows build: all suites passed; $out/$name.zip"
+ls -l "$zip"
+[ $failed = 0 ] || fail "Windows build: FAILED (see above)"
+echo "Windows build: all suites passed; $zip"
 exit 0
 }
