@@ -60,14 +60,9 @@ TEST(VersionInformation, TextsAreJapaneseAndReadBackWhole) {
         const wchar_t* name;
         const wchar_t* expected;
     } cases[] = {
-        {L"ProductName", L"ヌペカ"},
-        {L"FileDescription", L"ヌペカ"},
-        {L"CompanyName", L"ペクタ"},
-        {L"LegalCopyright", L"© ペクタ"},
-        {L"ProductVersion", L"2.01"},
-        {L"FileVersion", L"2.01.0.0"},
-        {L"InternalName", L"nupeka"},
-        {L"OriginalFilename", L"nupeka.exe"},
+        {L"ProductName", L"ヌペカ"},      {L"FileDescription", L"ヌペカ"},      {L"CompanyName", L"ペクタ"},
+        {L"LegalCopyright", L"© ペクタ"}, {L"ProductVersion", L"2.01"},         {L"FileVersion", L"2.01.0.0"},
+        {L"InternalName", L"nupeka"},     {L"OriginalFilename", L"nupeka.exe"},
     };
     for (const auto& c : cases) {
         wchar_t* text = nullptr;
@@ -82,7 +77,7 @@ TEST(VersionInformation, TextsAreJapaneseAndReadBackWhole) {
 // The manifest as the loader reads it: an activation context made from the executable's own
 // manifest resource, asked for the settings Windows looks up in it.
 class Manifest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         exe_ = exePath();
         ACTCTXW request{};
