@@ -4,7 +4,7 @@
 
 set(package_dlls)
 function(install_dll destination file name)
-  install(FILES "${file}" DESTINATION ${destination})
+  install(PROGRAMS "${file}" DESTINATION ${destination})
   set(package_dlls ${package_dlls} "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${name}\"" PARENT_SCOPE)
 endfunction()
 
