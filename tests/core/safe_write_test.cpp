@@ -7,14 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,6 +76,32 @@ TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(readBytes(path), "");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"a.txt"});
     umask(earlier);
+}
+
+// A save on the user-interface thread while the backup writer replaces another file of the same
+// folder: the two threads share the safe writer and nothing of it unguarded (ThreadSanitizer
+// watches this under scripts/sanitize.sh thread), and each file ends whole.
+TEST_F(SafeWrite, TwoThreadsReplaceTwoFilesOfOneFolderAtOnce) {
+    constexpr int rounds = 300;
+    std::atomic<int> started{0};
+    const auto replaceOften = [&](const fs::path& path, char letter, int& saved) {
+        ++started;
+        while (started < 2)
+            std::this_thread::yield();
+        for (int round = 1; round <= rounds; ++round)
+            saved += replaceFileSafely(path, std::string(round, letter)) ? 1 : 0;
+    };
+    int memoSaved = 0;
+    int backupSaved = 0;
+    std::thread save(replaceOften, folder / "memo.txt", 'm', std::ref(memoSaved));
+    std::thread backup(replaceOften, folder / "BackUp.txt", 'b', std::ref(backupSaved));
+    save.join();
+    backup.join();
+    EXPECT_EQ(memoSaved, rounds);
+    EXPECT_EQ(backupSaved, rounds);
+    EXPECT_EQ(readBytes(folder / "memo.txt"), std::string(rounds, 'm'));
+    EXPECT_EQ(readBytes(folder / "BackUp.txt"), std::string(rounds, 'b'));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 TEST_F(SafeWrite, KeepsTheFilesModeAndOwner) {
@@ -176,6 +208,63 @@ TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
     EXPECT_EQ(entries(shared), (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
 }
 
+// The race the rule above would lose if it were checked by name and then written by name: another
+// user's link is swapped in, again and again, for what the name held when it was checked (a
+// regular file, or the user's own link that may be followed), while saves and backups replace it.
+TEST_F(SafeWrite, NeverWritesThroughALinkSwappedInWhileItSaves) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links that belong to another user";
+    const fs::path shared = folder / "shared";
+    const fs::path stage = folder / "stage";
+    const fs::path own = folder / "own";
+    for (const fs::path& made : {shared, stage, own})
+        fs::create_directory(made);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path victim = folder / "victim.txt";
+    writeBytes(victim, "precious");
+    const ino_t victimInode = statOf(victim).st_ino;
+    const fs::path path = shared / "BackUp.txt";
+
+    // The name holds, in turn, a regular file (what a save leaves), the user's own link, which may
+    // be followed, and the planted link, each handed over in one step; the own and the planted link
+    // change places many times in a row. A save replaces what it finds, so a link gone is made anew.
+    const fs::path ownLink = stage / "own";
+    const fs::path planted = stage / "planted";
+    const auto exchange = [&](const fs::path& with) {
+        renameat2(AT_FDCWD, with.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    };
+    const auto makeLink = [](const fs::path& to, const fs::path& link, uid_t owner) {
+        const struct stat info = statOf(link);
+        if (S_ISLNK(info.st_mode) && info.st_uid == owner) return;
+        unlink(link.c_str());
+        symlink(to.c_str(), link.c_str());
+        lchown(link.c_str(), owner, owner);
+    };
+    writeBytes(path, "regular");
+    std::atomic<bool> saving{true};
+    std::thread swapper([&] {
+        while (saving) {
+            makeLink(own / "file.txt", ownLink, 0);
+            makeLink(victim, planted, nobody);
+            exchange(ownLink);
+            for (int flip = 0; flip < 20; ++flip)
+                exchange(planted);
+            exchange(ownLink);
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        ReplaceOptions backup;
+        backup.mayWriteInPlace = false;
+        replaceFileSafely(path, "memo", round % 2 == 0 ? backup : ReplaceOptions{});
+    }
+    saving = false;
+    swapper.join();
+
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_EQ(statOf(victim).st_ino, victimInode);
+    EXPECT_EQ(entries(shared), std::vector<std::string>{"BackUp.txt"});
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"own", "shared", "stage", "victim.txt"}));
+}
+
 TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
     const fs::path old = folder / "old.txt";
     writeBytes(old, "old text");
@@ -241,6 +330,115 @@ TEST_F(SafeWrite, NonRootUserIsHeldToThePermissionsAndWritesInPlaceWhereTheFolde
     EXPECT_EQ(saveAsNobody(open / "theirs.txt", "new"), 0);
     EXPECT_EQ(readBytes(open / "theirs.txt"), "old text");
     EXPECT_EQ(entries(open), std::vector<std::string>{"theirs.txt"});
+}
+
+// What the backup asks for: where no temporary file can be made, it writes nothing, since a file
+// written in place is half old, half new when the program is killed midway.
+TEST_F(SafeWrite, WithoutInPlaceWritingNothingIsWrittenWhereTheFolderTakesNoNewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to close a folder to another user or make it immutable";
+    ReplaceOptions noInPlace;
+    noInPlace.mayWriteInPlace = false;
+    const auto unchanged = [](const fs::path& path, ino_t inode) {
+        return readBytes(path) == "old text" && statOf(path).st_ino == inode &&
+               entries(path.parent_path()) == std::vector<std::string>{path.filename().string()};
+    };
+
+    // A folder the user may not write, with a file the user may.
+    const fs::path closed = folder / "closed";
+    fs::create_directory(closed);
+    writeBytes(closed / "BackUp.txt", "old text");
+    ASSERT_EQ(chown((closed / "BackUp.txt").c_str(), nobody, nobody), 0);
+    fs::permissions(closed, fs::perms(0555));
+    const ino_t closedInode = statOf(closed / "BackUp.txt").st_ino;
+    EXPECT_EQ(inChild([&] {
+                  return !becomeNobody() ? 2 : replaceFileSafely(closed / "BackUp.txt", "new", noInPlace);
+              }),
+              0);
+    EXPECT_TRUE(unchanged(closed / "BackUp.txt", closedInode));
+    // A document there is written in place.
+    EXPECT_EQ(inChild([&] { return !becomeNobody() ? 2 : replaceFileSafely(closed / "BackUp.txt", "new"); }),
+              1);
+
+    // An immutable folder, where not even root adds a file, on file systems that have the flag.
+    const fs::path immutable = folder / "immutable";
+    fs::create_directory(immutable);
+    writeBytes(immutable / "BackUp.txt", "old text");
+    const ino_t immutableInode = statOf(immutable / "BackUp.txt").st_ino;
+    const int handle = open(immutable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    int flags = 0;
+    if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0 ||
+        (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags)) != 0) {
+        close(handle);
+        GTEST_SKIP() << "the file system or the process cannot make a folder immutable";
+    }
+    EXPECT_FALSE(replaceFileSafely(immutable / "BackUp.txt", "new", noInPlace));
+    EXPECT_TRUE(unchanged(immutable / "BackUp.txt", immutableInode));
+    EXPECT_TRUE(replaceFileSafely(immutable / "BackUp.txt", "new"));
+    EXPECT_EQ(readBytes(immutable / "BackUp.txt"), "new");
+    flags &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(ioctl(handle, FS_IOC_SETFLAGS, &flags), 0);
+    close(handle);
+}
+
+// The size of the temporary file in folder; -1 while there is none.
+off_t temporaryFileSize(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".nupeka-")) {
+            struct stat info {};
+            return lstat(entry.path().c_str(), &info) == 0 ? info.st_size : 0;
+        }
+    }
+    return -1;
+}
+
+// The backup's thread may be held inside the write of a large temporary file when the program ends;
+// the cancel, from another thread, removes that file itself, right then, and the write never lands.
+TEST_F(SafeWrite, ACancelledReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
+    const fs::path path = folder / "BackUp.txt";
+    writeBytes(path, "old text");
+    {
+        ReplaceCancel cancel;
+        cancel.cancel();
+        ReplaceOptions options;
+        options.cancel = &cancel;
+        EXPECT_FALSE(replaceFileSafely(path, "new text", options));
+        EXPECT_TRUE(cancel.cancelled());
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+
+    const std::string large(64 << 20, 'x');
+    bool caughtInFlight = false;
+    // A machine fast enough to write it all before the temporary file is seen gets another try.
+    for (int attempt = 0; attempt < 10 && !caughtInFlight; ++attempt) {
+        SCOPED_TRACE(attempt);
+        writeBytes(path, "old text");
+        ReplaceCancel cancel;
+        ReplaceOptions options;
+        options.cancel = &cancel;
+        std::atomic<bool> done{false};
+        bool replaced = false;
+        std::thread writer([&] {
+            replaced = replaceFileSafely(path, large, options);
+            done = true;
+        });
+        // Once the temporary file has bytes, the writer is inside its write or its flush.
+        while (!done && temporaryFileSize(folder) <= 0)
+            std::this_thread::yield();
+        if (!done) {
+            caughtInFlight = true;
+            cancel.cancel();
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        }
+        writer.join();
+        if (caughtInFlight) {
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(readBytes(path), "old text");
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        }
+    }
+    EXPECT_TRUE(caughtInFlight);
 }
 
 // A small file system of its own, in a mount namespace that ends with the child.
