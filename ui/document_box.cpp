@@ -406,28 +406,34 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
 }
 
-std::optional<UnheldCharacter> DocumentBox::firstUnheldCharacter() const {
-    // The file form is each block's text as appendAnsi writes it, and the breaks, which are ASCII:
-    // the characters that become "?" are those of the widget's own text apart from its separators.
-    const QString raw = document()->toRawText();
-    const std::u16string_view text = viewOf(raw);
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t found = findUnheldCharacter(text.substr(at));
-        if (found == std::u16string_view::npos) return std::nullopt;
-        at += found;
-        if (text[at] != separator) break;
-        ++at;
-    }
-    const bool pair =
-        at + 1 < text.size() && QChar::isHighSurrogate(text[at]) && QChar::isLowSurrogate(text[at + 1]);
-    const int block = document()->findBlock(static_cast<int>(at)).blockNumber();
-    // Every break before the block ends a line of the file except a bare LF, which the file reads
-    // as part of its line.
-    const std::vector<SpecialBreak>& special = specialBreaks();
-    const auto bareLfs = std::count_if(special.begin(), special.end(), [block](const SpecialBreak& b) {
-        return b.block <= block && b.kind == Break::Lf;
+std::optional<UnheldCharacter> DocumentBox::firstUnheldCharacter() {
+    std::optional<UnheldCharacter> unheld;
+    QTextBlock block = document()->begin();
+    std::size_t blockNumber = 0;
+    fileForm().forEachBlockWithQuestionMark([&](std::size_t number) {
+        // A few blocks on are reached faster one by one than by a search of the whole document.
+        if (number - blockNumber > 32) {
+            block = document()->findBlockByNumber(static_cast<int>(number));
+            blockNumber = number;
+        }
+        for (; blockNumber < number; ++blockNumber)
+            block = block.next();
+        const QString text = block.text();
+        const std::u16string_view line = viewOf(text);
+        // A line whose "?" are all typed as such goes on to the next.
+        const std::size_t at = findUnheldCharacter(line);
+        if (at == std::u16string_view::npos) return false;
+        const bool pair =
+            at + 1 < line.size() && QChar::isHighSurrogate(line[at]) && QChar::isLowSurrogate(line[at + 1]);
+        // Every break before the block ends a line of the file except a bare LF, which the file
+        // reads as part of its line.
+        const std::vector<SpecialBreak>& special = specialBreaks();
+        const auto bareLfs = std::count_if(special.begin(), special.end(), [number](const SpecialBreak& b) {
+            return static_cast<std::size_t>(b.block) <= number && b.kind == Break::Lf;
+        });
+        unheld = UnheldCharacter{std::u16string(line.substr(at, pair ? 2 : 1)),
+                                 number - static_cast<std::size_t>(bareLfs) + 1};
+        return true;
     });
-    return UnheldCharacter{std::u16string(text.substr(at, pair ? 2 : 1)),
-                           static_cast<std::size_t>(block - bareLfs) + 1};
+    return unheld;
 }

@@ -48,8 +48,10 @@ class DocumentBox : public QPlainTextEdit {
     FileForm fileForm();
 
     // The first character of the text that the file form writes as "?" although it is no "?";
-    // nothing when the code page holds every one. One pass over the text, no conversion.
-    std::optional<UnheldCharacter> firstUnheldCharacter() const;
+    // nothing when the code page holds every one. Looks only at the lines whose file form holds a
+    // "?", so it costs one search of the file form's bytes (and, like fileForm(), a first call
+    // encodes the whole text).
+    std::optional<UnheldCharacter> firstUnheldCharacter();
 
     qsizetype selStart() const;
     qsizetype selLength() const;

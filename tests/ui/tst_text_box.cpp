@@ -208,8 +208,7 @@ class tst_TextBox : public QObject {
         QTest::newRow("a bare LF ends no line") << u"a\nb\nc\r\n¥"_s << u"¥"_s << 2;
         QTest::newRow("a bare CR ends one") << u"a\rb\r\n😀x\u9DD7"_s << u"😀"_s << 3;
         QTest::newRow("first line, first character") << u"\u00A5"_s << u"¥"_s << 1;
-        QTest::newRow("a surrogate alone")
-            << u"\r\n\r\nab\xDC00"_s << u"\xDC00"_s << 3;
+        QTest::newRow("a surrogate alone") << u"\r\n\r\nab\xDC00"_s << u"\xDC00"_s << 3;
     }
     void findsTheFirstCharacterWrittenAsAQuestionMarkAndItsFileLine() {
         QFETCH(QString, document);
@@ -226,6 +225,28 @@ class tst_TextBox : public QObject {
         const std::u16string read = documentFileText(box.fileForm().bytes());
         const std::size_t at = read.find(u'?');
         QCOMPARE(std::size_t(std::count(read.begin(), read.begin() + at, u'\r')) + 1, std::size_t(line));
+    }
+
+    // The file form the look goes by follows the edits.
+    void findsTheCharacterAnEditBroughtIn() {
+        DocumentBox box;
+        box.setDocumentText(u"a?\r\nb\nc\r\nd");
+        QVERIFY(!box.firstUnheldCharacter());
+        box.setSelStart(11);
+        box.insertPlainText(u"\u20AC"_s);
+        std::optional<UnheldCharacter> found = box.firstUnheldCharacter();
+        QVERIFY(found);
+        QCOMPARE(found->character, u"\u20AC");
+        QCOMPARE(found->line, std::size_t(3));
+        box.setSelStart(7);
+        box.insertPlainText(u"\U0001F600"_s);
+        found = box.firstUnheldCharacter();
+        QVERIFY(found);
+        QCOMPARE(found->character, u"\U0001F600");
+        QCOMPARE(found->line, std::size_t(2));
+        box.undo();
+        box.undo();
+        QVERIFY(!box.firstUnheldCharacter());
     }
 
     // The file form follows every change the box reports, so after any edit it is what
