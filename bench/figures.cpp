@@ -76,8 +76,8 @@ void loadFigure(benchmark::State& state, int megabytes) {
         state.SkipWithError("the load gave another text");
 }
 
-// From the answer to the overwrite question to the end of the command: text out of the box,
-// encoded, written safely.
+// From the answer to the overwrite question to the end of the command: the look for characters
+// code page 932 cannot hold, text out of the box, encoded, written safely.
 void saveFigure(benchmark::State& state, int megabytes) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
     const Document& document = shared.document(megabytes);

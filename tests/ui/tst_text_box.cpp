@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -196,6 +198,19 @@ class tst_TextBox : public QObject {
         QCOMPARE(box.fileForm().bytes(), documentFileBytes(box.documentText()));
         box.undo();
         QCOMPARE(box.documentText(), u"a\nbc\r\n");
+
+        box.setDocumentText(u"a\nbc\r\n");
+        box.setSelStart(3);
+        QMimeData dropped;
+        dropped.setText(pasted);
+        // A drop comes only after the drag entered.
+        QDragEnterEvent enter(box.cursorRect().center(), Qt::CopyAction, &dropped, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &enter);
+        QDropEvent drop(QPointF(box.cursorRect().center()), Qt::CopyAction, &dropped, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &drop);
+        QCOMPARE(QString::fromStdU16String(box.documentText()), document);
     }
 
     void findsTheFirstCharacterWrittenAsAQuestionMarkAndItsFileLine_data() {
