@@ -23,7 +23,7 @@ constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 constexpr char16_t separator = u'\u2029';
 
 // What a copy from the box carries besides its plain text: the document text with each break in its
-// own form, in UTF-16. Only a paste of this brings a bare LF or CR into a line; text from anywhere
+// own form, in UTF-16. Only a paste of this keeps a bare LF or a bare CR as it is; text from anywhere
 // else has line ends only.
 const QString documentTextFormat = QStringLiteral("application/x-nupeka-document-text");
 
