@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/about_dialog.h"
 #include "ui/form1.h"
 #include "ui/search_dialog.h"
@@ -24,18 +24,9 @@ QImage iconImage(const QIcon& icon) {
 
 } // namespace
 
-class tst_Form3 : public QObject {
+class tst_Form3 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
-    Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        return *window_;
-    }
-    void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }
     Form3& aboutDialog() {
         trigger(u"jouhou_b");
         Form3* dialog = window_->aboutDialog();
@@ -50,14 +41,7 @@ class tst_Form3 : public QObject {
     }
 
   private slots:
-    void cleanup() {
-        if (window_) window_->close();
-        window_.reset();
-        dir_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void showsNameVersionAuthorAndPicture() {
         open();

@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
@@ -17,19 +17,14 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_Form4 : public QObject {
+class tst_Form4 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
     Form1& open(const std::u16string& document = {}) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        window_->txtDisplayBox->setDocumentText(document);
+        MainWindowSuite::open();
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(document);
         return *window_;
     }
-    void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }
     Form4& searchDialog() {
         trigger(u"Search_Search");
         Form4* dialog = window_->searchDialog();
@@ -46,14 +41,7 @@ class tst_Form4 : public QObject {
   private slots:
     void initTestCase() { QVERIFY(installJapaneseTranslation()); }
 
-    void cleanup() {
-        if (window_) window_->close(); // the main window's unload takes the dialog with it
-        window_.reset();
-        dir_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void opensAsAFixedToolWindowWithFocusInText1() {
         Form1& w = open(u"abc");
@@ -108,37 +96,38 @@ class tst_Form4 : public QObject {
         QFETCH(int, start);
         QFETCH(int, length);
         Form1& w = open(document.toStdU16String());
-        w.txtDisplayBox->setSelStart(3);
-        w.txtDisplayBox->setSelLength(1);
+        control<DocumentBox>("txtDisplayBox")->setSelStart(3);
+        control<DocumentBox>("txtDisplayBox")->setSelLength(1);
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         for (int click = 0; click < 2; ++click) { // each click starts from the top again
             BoxAnswer ok(QMessageBox::AcceptRole);
             QTest::mouseClick(d.search, Qt::LeftButton);
             QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
-            QCOMPARE(w.txtDisplayBox->selStart(), start);
-            QCOMPARE(w.txtDisplayBox->selLength(), length);
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
             QTRY_COMPARE(QApplication::activeWindow(), &w);
-            QCOMPARE(QApplication::focusWidget(), w.txtDisplayBox);
+            QCOMPARE(QApplication::focusWidget(), control<DocumentBox>("txtDisplayBox"));
             d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
         }
-        if (!needle.contains(u'\r')) QCOMPARE(w.txtDisplayBox->textCursor().selectedText(), needle);
+        if (!needle.contains(u'\r'))
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->textCursor().selectedText(), needle);
         QVERIFY(d.isVisible());
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
     void aNeedleBeyondQLineEditsDefaultLimitIsFound() {
         const QString needle = QString(40000, u'長') + u"!"_s;
-        Form1& w = open((u"前\r\n"_s + needle).toStdU16String());
+        open((u"前\r\n"_s + needle).toStdU16String());
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         QCOMPARE(d.Text1->text().size(), 40001);
         BoxAnswer ok(QMessageBox::AcceptRole);
         d.search->click();
         QCOMPARE(ok.count(), 0);
-        QCOMPARE(w.txtDisplayBox->selStart(), 3);
-        QCOMPARE(w.txtDisplayBox->selLength(), 40001);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), 3);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), 40001);
     }
 
     void notFoundSaysSoAndChangesNothing_data() {
@@ -156,8 +145,8 @@ class tst_Form4 : public QObject {
         Form1& w = open(document.toStdU16String());
         const qsizetype start = document.isEmpty() ? 0 : 1;
         const qsizetype length = document.isEmpty() ? 0 : 2;
-        w.txtDisplayBox->setSelStart(start);
-        w.txtDisplayBox->setSelLength(length);
+        control<DocumentBox>("txtDisplayBox")->setSelStart(start);
+        control<DocumentBox>("txtDisplayBox")->setSelLength(length);
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         d.search->setFocus();
@@ -171,8 +160,8 @@ class tst_Form4 : public QObject {
         QCOMPARE(seen.text, u"見つかりません"_s);
         QCOMPARE(seen.buttons, QStringList{u"OK"_s});
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        QCOMPARE(w.txtDisplayBox->selStart(), start);
-        QCOMPARE(w.txtDisplayBox->selLength(), length);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
         QCOMPARE(d.focusWidget(), d.search);
         QCOMPARE(w.focusWidget(), mainFocus);
         QVERIFY(QApplication::activeWindow() != &w);

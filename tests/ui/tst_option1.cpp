@@ -1,6 +1,6 @@
 // The Settings dialog, opened from the main window's menu over a settings file of each kind.
 
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/backup_timer.h"
 #include "ui/form1.h"
 #include "ui/settings_dialog.h"
@@ -37,11 +37,9 @@ bool settingsDialogVisible() {
 
 Q_DECLARE_METATYPE(CloseStep)
 
-class tst_Option1 : public QObject {
+class tst_Option1 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     // What the last opening of the dialog showed.
     BoxSeen seen_;
     bool visibleDuringMessage_ = false;
@@ -51,8 +49,8 @@ class tst_Option1 : public QObject {
         if (settings) writeSettings(*settings);
         window_ = makeMainWindow({dir_->path()});
         // Distinct from every state a row expects, so a timer that was left alone shows it.
-        window_->Timer1->setEnabled(false);
-        window_->Timer1->setInterval(777);
+        control<BackupTimer>("Timer1")->setEnabled(false);
+        control<BackupTimer>("Timer1")->setInterval(777);
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
@@ -64,7 +62,7 @@ class tst_Option1 : public QObject {
         visibleDuringMessage_ = false;
         BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
         ok.whileOpen([this] { visibleDuringMessage_ = settingsDialogVisible(); });
-        window_->findChild<QAction*>(u"option_mein"_s)->trigger();
+        trigger("option_mein");
         if (ok.count() > 1) qFatal("the Settings command showed more than one message");
         seen_ = ok.seen();
         option1* d = window_->settingsDialog();
@@ -73,13 +71,7 @@ class tst_Option1 : public QObject {
     }
 
   private slots:
-    void cleanup() {
-        if (window_) window_->close(); // the main window's unload takes the dialog with it
-        window_.reset();
-        dir_.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void layout() {
         open(nullptr);
@@ -153,16 +145,16 @@ class tst_Option1 : public QObject {
         QVERIFY(d.isVisible());
         QCOMPARE(d.Check1->checkState(), Qt::Checked);
         QCOMPARE(d.Text1->text(), u"1000"_s);
-        QVERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 777);
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 777);
 
         QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
         QCOMPARE(settingsBytes(), QByteArray("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
         QVERIFY(!settingsDialogVisible());
         QVERIFY(!settingsDialogVisible());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 1000);
     }
 
     void loadShowsTheStoredValues_data() {
@@ -216,8 +208,8 @@ class tst_Option1 : public QObject {
         if (message) QCOMPARE(seen_.text, missingFileMessage);
         QCOMPARE(int(d.Check1->checkState()), box);
         QCOMPARE(d.Text1->text(), text);
-        QCOMPARE(w.Timer1->isEnabled(), enabled);
-        QCOMPARE(w.Timer1->interval(), interval);
+        QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         d.close();
     }
@@ -262,8 +254,8 @@ class tst_Option1 : public QObject {
             QCOMPARE(ok.count(), 0);
         }
         QCOMPARE(settingsBytes(), stored);
-        QCOMPARE(w.Timer1->isEnabled(), enabled);
-        QCOMPARE(w.Timer1->interval(), interval);
+        QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
         QVERIFY(!settingsDialogVisible());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
 
@@ -281,7 +273,7 @@ class tst_Option1 : public QObject {
         QCOMPARE(d.Check1->checkState(), Qt::PartiallyChecked);
         QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
         QCOMPARE(settingsBytes(), settings);
-        QVERIFY(!window_->Timer1->isEnabled());
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
     }
 
     void cancelAndTheCloseBoxWriteNothing_data() {
@@ -303,8 +295,8 @@ class tst_Option1 : public QObject {
         QVERIFY(!settingsDialogVisible());
         QCOMPARE(settingsBytes(), settings);
         // The timer keeps what the load gave it.
-        QVERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 5000);
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 5000);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
     }
 

@@ -3,7 +3,7 @@
 // still writes the text as it is at that tick, though a thread of its own writes it.
 
 #include "core/find_text.h"
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
@@ -28,11 +28,8 @@ QString spelled(std::u16string_view text) {
 
 } // namespace
 
-class tst_SpeedRules : public QObject {
+class tst_SpeedRules : public MainWindowSuite {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
 
     QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
 
@@ -98,34 +95,34 @@ class tst_SpeedRules : public QObject {
         window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
         Form1& w = *window_;
         w.load();
-        DocumentBox& box = *w.txtDisplayBox;
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
         box.setDocumentText(u"あ\r\nb");
         box.show();
 
-        emit w.Timer1->Timer();
+        emit control<BackupTimer>("Timer1")->Timer();
         QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
 
         // Unchanged: the file is written again all the same, with the same text.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
-        emit w.Timer1->Timer();
+        emit control<BackupTimer>("Timer1")->Timer();
         QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
 
         box.setSelStart(4);
         QTest::keyClicks(&box, u"c"_s);
-        emit w.Timer1->Timer();
+        emit control<BackupTimer>("Timer1")->Timer();
         QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
 
         // Undo is an edit too: the next tick writes the earlier text again.
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
-        emit w.Timer1->Timer();
+        emit control<BackupTimer>("Timer1")->Timer();
         QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
 
         // A new document with the same length is still a new text.
         box.setDocumentText(u"い\r\nb");
-        emit w.Timer1->Timer();
+        emit control<BackupTimer>("Timer1")->Timer();
         QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 0);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 0);
     }
 };
 
