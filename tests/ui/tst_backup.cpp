@@ -19,13 +19,10 @@
 #include <QTextCursor>
 
 #ifndef _WIN32
-#include <sys/mount.h>
-#include <unistd.h>
+#include "small_disks.h"
 #endif
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,10 +34,10 @@ using namespace Qt::StringLiterals;
 class tst_Backup : public MainWindowSuite {
     Q_OBJECT
 
+    // Not shown: the ticks need no window on screen.
     Form1& makeWindow(const QString& currentDirectory = {}) {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{
-            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, rootDriveOnly()});
+        window_ = makeMainWindow({dir_->path(), currentDirectory, rootDriveOnly(), false});
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
@@ -68,7 +65,9 @@ class tst_Backup : public MainWindowSuite {
                                       QDir::Name);
     }
 
-    QString mounted_;
+#ifndef _WIN32
+    Mounts mounts_;
+#endif
     // Lets the event loop run until a timer of the given interval has fired once: long enough for
     // any tick that was due to have come.
     static void letTimersRun(int milliseconds) {
@@ -79,14 +78,20 @@ class tst_Backup : public MainWindowSuite {
         QVERIFY(fired.wait(5000));
     }
 
+  public:
+#ifndef _WIN32
+    static void initMain() {
+        enterOwnMountNamespace();
+    }
+#endif
+
   private slots:
     void cleanup() {
         window_.reset();
 #ifndef _WIN32
-        if (!mounted_.isEmpty()) umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
+        mounts_.unmountAll();
 #endif
-        mounted_.clear();
-        dir_.reset();
+        closeAndCheckNoneLeftOpen();
     }
 
     void timerStartsEnabledAtOneSecond() {
@@ -186,6 +191,38 @@ class tst_Backup : public MainWindowSuite {
         QTRY_COMPARE(backupBytes(), QByteArray("last\r\n"));
     }
 
+    // A tick reuses the last file form it was given where the text is unchanged, yet writes the text as
+    // it is at that tick: unchanged, typed into, undone, or a new text of the same length.
+    void handTicksWriteTheExactBytesOfTheTextThen() {
+        makeTickedByHand();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        box.setDocumentText(u"あ\r\nb");
+
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+
+        // Unchanged: the file is written again all the same, with the same text.
+        QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+
+        box.setSelStart(4);
+        QTest::keyClicks(&box, u"c"_s);
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
+
+        // Undo is an edit too: the next tick writes the earlier text again.
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
+
+        // A new document with the same length is still a new text.
+        box.setDocumentText(u"い\r\nb");
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 0);
+    }
     void unwritableBackupIsSkippedSilently_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::newRow("read-only file") << u"read-only"_s;
@@ -308,13 +345,9 @@ class tst_Backup : public MainWindowSuite {
         const QString place = dir_->filePath(u"place"_s);
         QVERIFY(QDir().mkpath(place));
 #ifndef _WIN32
-        if (fullDisk) {
-            if (geteuid() != 0) QSKIP("mounting a small file system needs root");
-            if (mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-                QSKIP(qPrintable(u"this system refused to mount a tmpfs: "_s +
-                                 QString::fromLocal8Bit(strerror(errno))));
-            mounted_ = place;
-        }
+        QString reason;
+        if (fullDisk && !mounts_.mountSmallDisk(place, "size=64k,mode=0755", reason))
+            QSKIP(qPrintable(reason));
 #endif
         const QString backup = place + u"/BackUp.txt"_s;
         const QByteArray earlier(8 << 10, 'e');
@@ -333,7 +366,7 @@ class tst_Backup : public MainWindowSuite {
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0444), 0);
         }
 
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, rootDriveOnly()});
+        window_ = makeMainWindow({dir_->path(), place, rootDriveOnly(), false});
         Form1& w = *window_;
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         std::u16string text;

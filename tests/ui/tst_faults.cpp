@@ -3,6 +3,7 @@
 
 #include "core/document_file.h"
 #include "main_window_suite.h"
+#include "small_disks.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/folder_list.h"
@@ -58,36 +59,6 @@ QByteArray randomBytes(int size, unsigned seed, bool withNuls) {
         bytes += char(withNuls && random() % 4 == 0 ? 0 : random());
     return bytes;
 }
-
-// Small file systems of a test's own, each gone again (lazily, so a file still open somewhere cannot
-// keep it) when the test ends.
-class Mounts {
-  public:
-    ~Mounts() { unmountAll(); }
-    // False, with the reason in skipReason, where this process may not mount one.
-    bool mountSmallDisk(const QString& folder, const char* options, QString& skipReason) {
-        if (geteuid() != 0) {
-            skipReason = u"mounting a small file system needs root"_s;
-            return false;
-        }
-        if (!QDir().mkpath(folder) ||
-            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) != 0) {
-            skipReason =
-                u"this system refused to mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno));
-            return false;
-        }
-        mounted_ << folder;
-        return true;
-    }
-    void unmountAll() {
-        for (const QString& m : std::as_const(mounted_))
-            umount2(QFile::encodeName(m).constData(), MNT_DETACH);
-        mounted_.clear();
-    }
-
-  private:
-    QStringList mounted_;
-};
 
 // Fills the disk to leave about free bytes.
 bool leaveFree(const QString& disk, qint64 free) {
@@ -251,6 +222,9 @@ class tst_Faults : public MainWindowSuite {
         return {answers.count(), answers.seen(0), answers.seen(1)};
     }
 
+  public:
+    static void initMain() { enterOwnMountNamespace(); }
+
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
     void cleanup() {
@@ -263,6 +237,17 @@ class tst_Faults : public MainWindowSuite {
             QFile::setPermissions(dir_->filePath(u"read-only.txt"_s), QFile::ReadOwner | QFile::WriteOwner);
         }
         closeAndCheckNoneLeftOpen();
+    }
+
+    // The machine's own namespace never sees a small disk, so a suite that dies leaves no mount behind.
+    void smallDisksAreMountedOnlyInTheSuitesOwnNamespace() {
+        const QString disk = dir_->filePath(u"disk"_s);
+        QString reason;
+        if (!mounts_.mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
+        QVERIFY(writeFileBytes(disk + u"/memo.txt"_s, "memo"));
+        QVERIFY(!mountedWhereTheSuiteStarted(disk));
+        // The look from outside works: what is mounted there, the root, shows.
+        QVERIFY(mountedWhereTheSuiteStarted(u"/"_s));
     }
 
     // The new text is larger than what is free even after the old file would be emptied: a writer
