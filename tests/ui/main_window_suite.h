@@ -41,6 +41,15 @@ class MainWindowSuite : public QObject {
     void trigger(const char* name) const { action(name)->trigger(); }
     void trigger(const char16_t* name) const { action(name)->trigger(); }
 
+    // How many windows of that class (or derived from it) are open on screen.
+    static int visibleWindowsOf(const QMetaObject& kind) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && kind.cast(w) ? 1 : 0;
+        return n;
+    }
+    template <class T> static int visibleWindowsOf() { return visibleWindowsOf(T::staticMetaObject); }
+
     // For cleanup(): closes the main window, which takes its dialogs, lets what was closed go, and
     // checks that no top-level window stays open.
     void closeAndCheckNoneLeftOpen() {

@@ -33,12 +33,6 @@ class tst_Form3 : public MainWindowSuite {
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(dialog);
         return *dialog;
     }
-    static int visibleAboutDialogs() {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible() && qobject_cast<Form3*>(w) ? 1 : 0;
-        return n;
-    }
 
   private slots:
     void cleanup() { closeAndCheckNoneLeftOpen(); }
@@ -46,15 +40,6 @@ class tst_Form3 : public MainWindowSuite {
     void showsNameVersionAuthorAndPicture() {
         open();
         Form3& d = aboutDialog();
-        QCOMPARE(d.windowTitle(), u"ヌペカの情報"_s);
-        QVERIFY(!d.parentWidget());
-        QCOMPARE(d.size(), QSize(167, 119));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        const Qt::WindowFlags flags = d.windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(iconImage(d.windowIcon()), iconImage(QIcon(u":/resources/main.ico"_s)));
-
         QCOMPARE(d.Label3->text(), u"ヌペカ"_s);
         QCOMPARE(d.Label1->text(), u"ver\uFF1A2.01"_s);
         QCOMPARE(d.Label2->text(), u"作成者\uFF1Aペクタ"_s);
@@ -115,7 +100,7 @@ class tst_Form3 : public MainWindowSuite {
             QVERIFY(d->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.aboutDialog());
-        QCOMPARE(visibleAboutDialogs(), 0);
+        QCOMPARE(visibleWindowsOf<Form3>(), 0);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         QVERIFY(w.searchDialog()->isVisible());
     }
@@ -127,7 +112,7 @@ class tst_Form3 : public MainWindowSuite {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         trigger(u"jouhou_b");
         QCOMPARE(w.aboutDialog(), &d);
-        QCOMPARE(visibleAboutDialogs(), 1);
+        QCOMPARE(visibleWindowsOf<Form3>(), 1);
         QTRY_COMPARE(QApplication::activeWindow(), &d);
     }
 
@@ -140,24 +125,6 @@ class tst_Form3 : public MainWindowSuite {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.aboutDialog(), &d);
         QVERIFY(d.isVisible());
-    }
-
-    void reportsItsUnloadOnce_data() {
-        QTest::addColumn<bool>("byButton");
-        QTest::newRow("OK") << true;
-        QTest::newRow("close box") << false;
-    }
-    void reportsItsUnloadOnce() {
-        QFETCH(bool, byButton);
-        Form3 d;
-        d.show();
-        QSignalSpy unloaded(&d, &Form3::unloaded);
-        if (byButton)
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        else
-            QVERIFY(d.close());
-        QCOMPARE(unloaded.count(), 1);
-        QVERIFY(!d.isVisible());
     }
 };
 

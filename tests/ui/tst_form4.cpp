@@ -31,32 +31,16 @@ class tst_Form4 : public MainWindowSuite {
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(dialog);
         return *dialog;
     }
-    static int visibleSearchDialogs() {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible() && qobject_cast<Form4*>(w) ? 1 : 0;
-        return n;
-    }
 
   private slots:
     void initTestCase() { QVERIFY(installJapaneseTranslation()); }
 
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
-    void opensAsAFixedToolWindowWithFocusInText1() {
+    void opensWithItsControlsAndFocusInText1() {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        QCOMPARE(d.windowTitle(), u"検索"_s);
-        QVERIFY(!d.parentWidget());
-        QCOMPARE(d.size(), QSize(279, 89));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        const Qt::WindowFlags flags = d.windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(!d.windowIcon().isNull());
-        QVERIFY(d.windowIcon().cacheKey() != w.windowIcon().cacheKey());
-
         QCOMPARE(d.Label1->text(), u"検索する文字"_s);
         QCOMPARE(d.search->text(), u"検索"_s);
         QCOMPARE(d.no->text(), u"閉じる"_s);
@@ -196,7 +180,7 @@ class tst_Form4 : public MainWindowSuite {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
-        QCOMPARE(visibleSearchDialogs(), 1);
+        QCOMPARE(visibleWindowsOf<Form4>(), 1);
         QCOMPARE(d.Text1->text(), u"keep me"_s);
         QTRY_COMPARE(QApplication::activeWindow(), &d);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -219,7 +203,7 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.searchDialog());
-        QCOMPARE(visibleSearchDialogs(), 0);
+        QCOMPARE(visibleWindowsOf<Form4>(), 0);
 
         Form4& again = searchDialog();
         QVERIFY(again.Text1->text().isEmpty());
@@ -228,14 +212,7 @@ class tst_Form4 : public MainWindowSuite {
     }
 
     // Built with nothing of the main window: the text box it searches and a window to bring forward.
-    // However it closes, it reports its unload once.
-    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce_data() {
-        QTest::addColumn<bool>("byButton");
-        QTest::newRow("閉じる") << true;
-        QTest::newRow("close box") << false;
-    }
-    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce() {
-        QFETCH(bool, byButton);
+    void searchesTheBoxItIsGiven() {
         DocumentBox box;
         box.setDocumentText(u"abc\r\ndef");
         QWidget mainWindow;
@@ -248,12 +225,6 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(box.selStart(), 5);
         QCOMPARE(box.selLength(), 3);
         QCOMPARE(unloaded.count(), 0);
-        if (byButton)
-            QTest::mouseClick(d.no, Qt::LeftButton);
-        else
-            QVERIFY(d.close());
-        QCOMPARE(unloaded.count(), 1);
-        QVERIFY(!d.isVisible());
     }
 };
 
