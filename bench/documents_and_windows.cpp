@@ -2,6 +2,7 @@
 
 #include "bench/qt_support.h"
 #include "core/document_file.h"
+#include "tests/ui/control.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
@@ -80,7 +81,8 @@ Form1& DocumentsAndWindows::window() {
         std::ofstream(program / "option.ini", std::ios::binary) << "[Data]\r\nCheck=1\r\nTime=0\r\n";
         window_ = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
         window_->load();
-        if (!window_->Timer1->isEnabled() || window_->Timer1->interval() != 0)
+        if (!control<BackupTimer>(*window_, "Timer1")->isEnabled() ||
+            control<BackupTimer>(*window_, "Timer1")->interval() != 0)
             throw std::runtime_error("the benchmark window's backup timer did not take its settings");
         centreOnScreen(*window_);
         showAndWaitForPaint(*window_);
@@ -92,23 +94,23 @@ Form1& DocumentsAndWindows::window() {
 void DocumentsAndWindows::showInWindow(int megabytes) {
     Form1& form = window();
     if (inWindow_ == megabytes) return;
-    form.txtDisplayBox->setDocumentText(document(megabytes).text);
-    waitForPaint(*form.txtDisplayBox->viewport());
+    control<DocumentBox>(form, "txtDisplayBox")->setDocumentText(document(megabytes).text);
+    waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     settle();
     inWindow_ = megabytes;
 }
 
 void DocumentsAndWindows::clearWindow() {
     Form1& form = window();
-    form.txtDisplayBox->setDocumentText({});
-    waitForPaint(*form.txtDisplayBox->viewport());
+    control<DocumentBox>(form, "txtDisplayBox")->setDocumentText({});
+    waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     settle();
     inWindow_ = 0;
 }
 
 QPlainTextEdit& DocumentsAndWindows::bareEdit() {
     if (!bare_) {
-        const QSize size = window().txtDisplayBox->size();
+        const QSize size = control<DocumentBox>(window(), "txtDisplayBox")->size();
         bare_ = std::make_unique<QPlainTextEdit>();
         bare_->resize(size);
         showAndWaitForPaint(*bare_);

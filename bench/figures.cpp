@@ -6,6 +6,7 @@
 #include "bench/registry.h"
 #include "core/backup_writer.h"
 #include "tests/ui/box_answer.h"
+#include "tests/ui/control.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -49,8 +50,8 @@ void editBackAndForth(DocumentBox& box) {
 }
 
 bool pointAt(Form1& form, const std::filesystem::path& folder, const std::string& name) {
-    if (!form.Dir1->setPath(qtPath(folder))) return false;
-    form.txtFileName->setText(QString::fromStdString(name));
+    if (!control<FolderList>(form, "Dir1")->setPath(qtPath(folder))) return false;
+    control<QLineEdit>(form, "txtFileName")->setText(QString::fromStdString(name));
     settle();
     return true;
 }
@@ -69,10 +70,10 @@ void loadFigure(benchmark::State& state, int megabytes) {
         shared.clearWindow();
         state.ResumeTiming();
         loadCommand(form);
-        waitForPaint(*form.txtDisplayBox->viewport());
+        waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     }
     shared.markInWindow(megabytes);
-    if (form.txtDisplayBox->documentText() != document.text)
+    if (control<DocumentBox>(form, "txtDisplayBox")->documentText() != document.text)
         state.SkipWithError("the load gave another text");
 }
 
@@ -91,7 +92,7 @@ void saveFigure(benchmark::State& state, int megabytes) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        editBackAndForth(*form.txtDisplayBox);
+        editBackAndForth(*control<DocumentBox>(form, "txtDisplayBox"));
         settle();
         state.ResumeTiming();
         std::int64_t answered = 0;
@@ -137,7 +138,8 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
     const std::filesystem::path backup = form.currentDirectory().toStdString() + "/BackUp.txt";
     BackupWriter writer;
     auto tick = [&] {
-        runBackupTick(*form.Timer1, form.settingsFilePath(), backup, *form.txtDisplayBox, writer);
+        runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup,
+                      *control<DocumentBox>(form, "txtDisplayBox"), writer);
         return writer.waitUntilIdle(std::chrono::seconds(60));
     };
     // The tick before the measured ones, which has seen the document as it now is.
@@ -145,7 +147,7 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
     for (auto _ : state) {
         if (edited) {
             state.PauseTiming();
-            editBackAndForth(*form.txtDisplayBox);
+            editBackAndForth(*control<DocumentBox>(form, "txtDisplayBox"));
             settle();
             state.ResumeTiming();
         }
@@ -154,7 +156,8 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
             break;
         }
     }
-    if (!form.Timer1->isEnabled() || form.Timer1->interval() != 0)
+    if (!control<BackupTimer>(form, "Timer1")->isEnabled() ||
+        control<BackupTimer>(form, "Timer1")->interval() != 0)
         state.SkipWithError("the tick did not read the settings");
     if (fileContent(backup) != document.bytes + "\r\n") state.SkipWithError("the tick wrote other bytes");
 }
@@ -166,7 +169,7 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     const Document& document = shared.document(megabytes);
     Form1& form = shared.window();
     shared.showInWindow(megabytes);
-    DocumentBox& box = *form.txtDisplayBox;
+    DocumentBox& box = *control<DocumentBox>(form, "txtDisplayBox");
     form.findChild<QAction*>(u"Search_Search"_s)->trigger();
     Form4* dialog = form.searchDialog();
     if (!dialog) {

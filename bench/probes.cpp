@@ -3,6 +3,7 @@
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
+#include "tests/ui/control.h"
 #include "ui/application.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -93,13 +94,13 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
     showAndWaitForPaint(window);
     const std::string name = documentFileName(options.megabytes);
     if (!std::filesystem::is_regular_file(options.documents / name) ||
-        !window.Dir1->setPath(qtPath(options.documents)))
+        !control<FolderList>(window, "Dir1")->setPath(qtPath(options.documents)))
         return 1;
-    window.txtFileName->setText(QString::fromStdString(name));
+    control<QLineEdit>(window, "txtFileName")->setText(QString::fromStdString(name));
     loadCommand(window);
-    waitForPaint(*window.txtDisplayBox->viewport());
+    waitForPaint(*control<DocumentBox>(window, "txtDisplayBox")->viewport());
     settle();
-    if (window.txtDisplayBox->document()->characterCount() < 2) return 1;
+    if (control<DocumentBox>(window, "txtDisplayBox")->document()->characterCount() < 2) return 1;
     std::printf("rss %ld\n", residentKiB());
     return 0;
 }

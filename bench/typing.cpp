@@ -6,6 +6,7 @@
 #include "bench/qt_support.h"
 #include "bench/registry.h"
 #include "core/backup_writer.h"
+#include "tests/ui/control.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -52,7 +53,7 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
         edit->setPlainText(shared.document(megabytes).qtext);
     } else {
         shared.showInWindow(megabytes);
-        DocumentBox& box = *shared.window().txtDisplayBox;
+        DocumentBox& box = *control<DocumentBox>(shared.window(), "txtDisplayBox");
         // Asked for its file form once, as the first backup tick does: from then on every edit
         // keeps it up to date, and that is the bookkeeping measured.
         box.fileForm();
@@ -80,17 +81,17 @@ void tickShareFigure(benchmark::State& state, int megabytes) {
     Form1& form = shared.window();
     shared.showInWindow(megabytes);
     BackupWriter writer;
-    DocumentBox& box = *form.txtDisplayBox;
+    DocumentBox& box = *control<DocumentBox>(form, "txtDisplayBox");
     const std::filesystem::path backup = backupOf(form);
     // The tick before the measured ones, after which the box keeps its file form.
-    runBackupTick(*form.Timer1, form.settingsFilePath(), backup, box, writer);
+    runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup, box, writer);
     writer.waitUntilIdle(60s);
     for (auto _ : state) {
         QTextCursor cursor = middleOf(box);
         cursor.insertText(u"x"_s);
         cursor.deletePreviousChar();
         const std::int64_t start = monotonicNs();
-        runBackupTick(*form.Timer1, form.settingsFilePath(), backup, box, writer);
+        runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup, box, writer);
         state.SetIterationTime(seconds(monotonicNs() - start));
         if (!writer.waitUntilIdle(60s)) {
             state.SkipWithError("the writer did not end");
@@ -106,7 +107,7 @@ void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
     Form1& form = shared.window();
     shared.showInWindow(megabytes);
-    DocumentBox& box = *form.txtDisplayBox;
+    DocumentBox& box = *control<DocumentBox>(form, "txtDisplayBox");
     box.setFocus();
     box.setSelStart(0);
     BackupWriter writer;
@@ -139,8 +140,10 @@ void typingFigure(benchmark::State& state, int megabytes, bool backupOn) {
             QCoreApplication::sendEvent(&box, &release);
         });
         QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, &ticks,
-                         [&] { runBackupTick(*form.Timer1, form.settingsFilePath(), backup, box, writer); });
+        QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+            runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup, box,
+                          writer);
+        });
         probe.start(5);
         keys.start(40);
         if (backupOn) ticks.start(1000);

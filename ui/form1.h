@@ -26,7 +26,7 @@ class Toolbar;
 class option1;
 
 // The main window. It owns its title and wires the pieces: each gets what it uses and reports by
-// signal. Its controls carry their names, by which tests find them.
+// signal. Its controls are its own; they carry their names, by which tests find them.
 class Form1 : public QMainWindow, public DocumentWindow {
     Q_OBJECT
   public:
@@ -63,19 +63,6 @@ class Form1 : public QMainWindow, public DocumentWindow {
     Form4* searchDialog() const;
     option1* settingsDialog() const;
 
-    QLabel* Label1;
-    QLineEdit* txtFileName;
-    QGroupBox* Frame_dirve;
-    DriveList* Drive1;
-    FolderList* Dir1;
-    QGroupBox* Frame_file;
-    FileList* File1;
-    QGroupBox* Frame_txtbox;
-    DocumentBox* txtDisplayBox;
-    Toolbar* Toolbar1;
-    QStatusBar* StatusBar1;
-    BackupTimer* Timer1;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +98,19 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void Timer1_Timer();
     // Runs the command of a button's key; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
+
+    QLabel* Label1;
+    QLineEdit* txtFileName;
+    QGroupBox* Frame_dirve;
+    DriveList* Drive1;
+    FolderList* Dir1;
+    QGroupBox* Frame_file;
+    FileList* File1;
+    QGroupBox* Frame_txtbox;
+    DocumentBox* txtDisplayBox;
+    Toolbar* Toolbar1;
+    QStatusBar* StatusBar1;
+    BackupTimer* Timer1;
 
     Places places_;
     QLabel* statusLabel_ = nullptr;

@@ -4,7 +4,7 @@
 // window asks for and what the window manager lets a person do with it. Runs on a display of its own
 // (on_x_display.sh), under a window manager with a title bar or under none.
 
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/secondary_window.h"
@@ -112,11 +112,9 @@ class FirstSight : public QObject {
 
 } // namespace
 
-class tst_CentredWindows : public QObject {
+class tst_CentredWindows : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     std::unique_ptr<FirstSight> firstSight_;
     bool framed_ = false;
 
@@ -164,8 +162,7 @@ class tst_CentredWindows : public QObject {
     }
 
     void cleanupTestCase() {
-        if (window_) window_->close();
-        window_.reset();
+        closeAndCheckNoneLeftOpen();
         firstSight_.reset();
     }
 
@@ -184,7 +181,7 @@ class tst_CentredWindows : public QObject {
     void dialogs() {
         QFETCH(QString, command);
         for (int opening = 1; opening <= 2; ++opening) {
-            window_->findChild<QAction*>(command)->trigger();
+            action(qPrintable(command))->trigger();
             QWidget* dialog = visibleWindow(QString::fromLatin1(QTest::currentDataTag()));
             QVERIFY(dialog);
             verifyCentred(*dialog);
@@ -213,7 +210,7 @@ class tst_CentredWindows : public QObject {
         QFETCH(bool, minimise);
         QWidget* window = window_.get();
         if (!command.isEmpty()) {
-            window_->findChild<QAction*>(command)->trigger();
+            action(qPrintable(command))->trigger();
             window = visibleWindow(QString::fromLatin1(QTest::currentDataTag()));
             QVERIFY(window);
         }

@@ -1,6 +1,6 @@
 #include "core/document_file.h"
 #include "core/write_turn.h"
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -19,13 +19,10 @@
 #include <QTextCursor>
 
 #ifndef _WIN32
-#include <sys/mount.h>
-#include <unistd.h>
+#include "small_disks.h"
 #endif
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,16 +31,13 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_Backup : public QObject {
+class tst_Backup : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
+    // Not shown: the ticks need no window on screen.
     Form1& makeWindow(const QString& currentDirectory = {}) {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<Form1>(Form1::Places{
-            dir_->path(), currentDirectory.isEmpty() ? dir_->path() : currentDirectory, rootDriveOnly()});
+        window_ = makeMainWindow({dir_->path(), currentDirectory, rootDriveOnly(), false});
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
@@ -63,7 +57,7 @@ class tst_Backup : public QObject {
         Form1& w = makeWindow();
         writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
         w.load();
-        w.txtDisplayBox->show();
+        control<DocumentBox>("txtDisplayBox")->show();
         return w;
     }
     static QStringList entriesOf(const QString& folder) {
@@ -71,7 +65,9 @@ class tst_Backup : public QObject {
                                       QDir::Name);
     }
 
-    QString mounted_;
+#ifndef _WIN32
+    Mounts mounts_;
+#endif
     // Lets the event loop run until a timer of the given interval has fired once: long enough for
     // any tick that was due to have come.
     static void letTimersRun(int milliseconds) {
@@ -82,14 +78,20 @@ class tst_Backup : public QObject {
         QVERIFY(fired.wait(5000));
     }
 
+  public:
+#ifndef _WIN32
+    static void initMain() {
+        enterOwnMountNamespace();
+    }
+#endif
+
   private slots:
     void cleanup() {
         window_.reset();
 #ifndef _WIN32
-        if (!mounted_.isEmpty()) umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
+        mounts_.unmountAll();
 #endif
-        mounted_.clear();
-        dir_.reset();
+        closeAndCheckNoneLeftOpen();
     }
 
     void timerStartsEnabledAtOneSecond() {
@@ -145,29 +147,29 @@ class tst_Backup : public QObject {
         Form1& w = makeWindow();
         writeSettings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
         w.load();
-        QVERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 5000);
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 5000);
         // Out of the timer's range: refused, the interval stays.
         writeSettings("[Data]\r\nCheck=1\r\nTime=100000\r\n");
-        ArmBackupTimer(*w.Timer1, w.settingsFilePath());
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 5000);
+        ArmBackupTimer(*control<BackupTimer>("Timer1"), w.settingsFilePath());
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 5000);
     }
 
     void firstRunLoadLeavesTheLayoutState() {
         Form1& w = makeWindow();
         w.load();
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 1000);
         QCOMPARE(backupBytes(), QByteArray("<none>")); // start-up itself writes nothing
     }
 
     void ticksWriteTheDocumentAndFollowHandEdits() {
         Form1& w = makeWindow();
         writeSettings("[Data]\r\nCheck=1\r\nTime=20\r\n");
-        w.txtDisplayBox->setDocumentText(u"あいう\r\nabc");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"あいう\r\nabc");
         w.load();
-        QCOMPARE(w.Timer1->interval(), 20);
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         const QByteArray written = QByteArray::fromHex("82 a0 82 a2 82 a4 0d 0a 61 62 63 0d 0a");
         QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
@@ -175,20 +177,52 @@ class tst_Backup : public QObject {
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
         QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
-        w.txtDisplayBox->setDocumentText(u"");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"");
         QCOMPARE(backupOnceEqual("\r\n").toHex(' '), QByteArray("0d 0a"));
 
         writeSettings("[Data]\r\nCheck=1\r\nTime=30\r\n");
-        QTRY_COMPARE(w.Timer1->interval(), 30);
+        QTRY_COMPARE(control<BackupTimer>("Timer1")->interval(), 30);
 
         // Switched off by hand: the tick that reads it still writes one last backup.
-        w.txtDisplayBox->setDocumentText(u"last");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"last");
         writeSettings("[Data]\r\nCheck=0\r\nTime=30\r\n");
-        QTRY_VERIFY(!w.Timer1->isEnabled());
+        QTRY_VERIFY(!control<BackupTimer>("Timer1")->isEnabled());
         // No tick comes after it; its write lands from the writer's thread.
         QTRY_COMPARE(backupBytes(), QByteArray("last\r\n"));
     }
 
+    // A tick reuses the last file form it was given where the text is unchanged, yet writes the text as
+    // it is at that tick: unchanged, typed into, undone, or a new text of the same length.
+    void handTicksWriteTheExactBytesOfTheTextThen() {
+        makeTickedByHand();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        box.setDocumentText(u"あ\r\nb");
+
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+
+        // Unchanged: the file is written again all the same, with the same text.
+        QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+
+        box.setSelStart(4);
+        QTest::keyClicks(&box, u"c"_s);
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
+
+        // Undo is an edit too: the next tick writes the earlier text again.
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
+
+        // A new document with the same length is still a new text.
+        box.setDocumentText(u"い\r\nb");
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 0);
+    }
     void unwritableBackupIsSkippedSilently_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::newRow("read-only file") << u"read-only"_s;
@@ -214,11 +248,11 @@ class tst_Backup : public QObject {
 
         Form1& w = makeWindow(current);
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
-        w.txtDisplayBox->setDocumentText(u"new text");
-        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
+        QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
         QTRY_VERIFY(ticks.count() >= 3);
-        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
 
@@ -238,12 +272,12 @@ class tst_Backup : public QObject {
 
     // Whatever was edited, the file a tick writes is the whole text as it was at that tick.
     void eachTickWritesTheTextAsItIsThen() {
-        Form1& w = makeTickedByHand();
-        DocumentBox& box = *w.txtDisplayBox;
+        makeTickedByHand();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
         std::u16string start;
         for (int i = 0; i < 3000; ++i)
             start += i % 5 ? u"一行の文\u301C\uF781\r\n" : u"LF line\n";
-        const auto tick = [&] { emit w.Timer1->Timer(); };
+        const auto tick = [&] { emit control<BackupTimer>("Timer1")->Timer(); };
         const std::vector<std::pair<const char*, std::function<void()>>> edits{
             {"load", [&] { box.setDocumentText(start); }},
             {"typing",
@@ -282,13 +316,14 @@ class tst_Backup : public QObject {
     }
 
     void ticksFasterThanTheWriterEndWithTheNewestText() {
-        Form1& w = makeTickedByHand();
+        makeTickedByHand();
         {
             // Holding the file's turn keeps the writer's first write waiting while ticks come.
             const WriteTurn held(backupPath());
             for (int i = 0; i < 20; ++i) {
-                w.txtDisplayBox->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
-                emit w.Timer1->Timer();
+                control<DocumentBox>("txtDisplayBox")
+                    ->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
+                emit control<BackupTimer>("Timer1")->Timer();
             }
             QCOMPARE(backupBytes(), QByteArray("<none>"));
         }
@@ -310,13 +345,9 @@ class tst_Backup : public QObject {
         const QString place = dir_->filePath(u"place"_s);
         QVERIFY(QDir().mkpath(place));
 #ifndef _WIN32
-        if (fullDisk) {
-            if (geteuid() != 0) QSKIP("mounting a small file system needs root");
-            if (mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-                QSKIP(qPrintable(u"this system refused to mount a tmpfs: "_s +
-                                 QString::fromLocal8Bit(strerror(errno))));
-            mounted_ = place;
-        }
+        QString reason;
+        if (fullDisk && !mounts_.mountSmallDisk(place, "size=64k,mode=0755", reason))
+            QSKIP(qPrintable(reason));
 #endif
         const QString backup = place + u"/BackUp.txt"_s;
         const QByteArray earlier(8 << 10, 'e');
@@ -335,17 +366,17 @@ class tst_Backup : public QObject {
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0444), 0);
         }
 
-        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, rootDriveOnly()});
+        window_ = makeMainWindow({dir_->path(), place, rootDriveOnly(), false});
         Form1& w = *window_;
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         std::u16string text;
         for (int i = 0; i < 1000; ++i)
             text += u"四十バイトほどの一行 forty bytes\r\n";
-        w.txtDisplayBox->setDocumentText(text);
-        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(text);
+        QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
         QTRY_VERIFY(ticks.count() >= 5);
-        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(readFileBytes(backup) == earlier);
@@ -355,7 +386,8 @@ class tst_Backup : public QObject {
             QVERIFY(QFile::remove(filler));
         else
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
-        QVERIFY(fileBytesOnceEqual(backup, fileForm(*w.txtDisplayBox)) == fileForm(*w.txtDisplayBox));
+        QVERIFY(fileBytesOnceEqual(backup, fileForm(*control<DocumentBox>("txtDisplayBox"))) ==
+                fileForm(*control<DocumentBox>("txtDisplayBox")));
         window_.reset();
         QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
     }
@@ -368,11 +400,11 @@ class tst_Backup : public QObject {
             big += u"終了の間も書く line being written\r\n";
         const QByteArray bigForm = QByteArray::fromStdString(documentFileBytes(big));
         for (const int waitMs : {0, 2, 10, 40}) {
-            Form1& w = makeTickedByHand();
+            makeTickedByHand();
             const QByteArray earlier = "earlier\r\n";
             QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
-            w.txtDisplayBox->setDocumentText(big);
-            emit w.Timer1->Timer();
+            control<DocumentBox>("txtDisplayBox")->setDocumentText(big);
+            emit control<BackupTimer>("Timer1")->Timer();
             QTest::qSleep(waitMs);
             window_.reset();
             const QByteArray now = backupBytes();

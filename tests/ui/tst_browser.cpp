@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/document_box.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
@@ -74,11 +74,9 @@ void doubleClick(QListWidget& list, QListWidgetItem* item) {
 
 } // namespace
 
-class tst_Browser : public QObject {
+class tst_Browser : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     QString work_;
     // The root of the drive the test's folders are on, as the lists show it: / or C:\ .
     const QString root_ = QDir::toNativeSeparators(QDir::rootPath());
@@ -127,215 +125,217 @@ class tst_Browser : public QObject {
 
     void init() { makeTree(); }
 
-    void cleanup() {
-        if (window_) window_->close();
-        window_.reset();
-        dir_.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void startsOnTheCurrentDirectory() {
-        Form1& w = open();
-        QCOMPARE(w.Drive1->currentText(), root_);
-        QCOMPARE(w.Drive1->drive(), root_);
-        QCOMPARE(w.Dir1->path(), work_);
-        QCOMPARE(w.File1->path(), work_);
-        QCOMPARE(w.File1->pattern(), u"*.txt"_s);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
-        QCOMPARE(w.File1->fileName(), QString());
-        QCOMPARE(w.txtFileName->text(), u"【ファイル名】.txt"_s);
+        open();
+        QCOMPARE(control<DriveList>("Drive1")->currentText(), root_);
+        QCOMPARE(control<DriveList>("Drive1")->drive(), root_);
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
+        QCOMPARE(control<FileList>("File1")->path(), work_);
+        QCOMPARE(control<FileList>("File1")->pattern(), u"*.txt"_s);
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<FileList>("File1")->fileName(), QString());
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"【ファイル名】.txt"_s);
 
         // The ancestors from the root down, the current folder, then its subfolders one step deeper.
         const QStringList parts = partsOf(work_);
         QStringList expected{root_};
         expected << parts << u"sub"_s << u"Zeta"_s;
-        QCOMPARE(texts(*w.Dir1), expected);
-        for (int i = 0; i < w.Dir1->count(); ++i)
-            QCOMPARE(w.Dir1->item(i)->data(FolderList::DepthRole).toInt(),
+        QCOMPARE(texts(*control<FolderList>("Dir1")), expected);
+        for (int i = 0; i < control<FolderList>("Dir1")->count(); ++i)
+            QCOMPARE(control<FolderList>("Dir1")->item(i)->data(FolderList::DepthRole).toInt(),
                      std::min<int>(i, parts.size() + 1));
-        QCOMPARE(w.Dir1->currentItem()->text(), u"work"_s);
-        QCOMPARE(w.Dir1->item(0)->data(FolderList::PathRole).toString(), root_);
-        QCOMPARE(folderEntry(*w.Dir1, at(u"work/sub"_s))->data(FolderList::PathRole).toString(),
+        QCOMPARE(control<FolderList>("Dir1")->currentItem()->text(), u"work"_s);
+        QCOMPARE(control<FolderList>("Dir1")->item(0)->data(FolderList::PathRole).toString(), root_);
+        QCOMPARE(folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s))
+                     ->data(FolderList::PathRole)
+                     .toString(),
                  at(u"work/sub"_s));
     }
 
     void pathKeepsTheSeparatorOnlyAtTheRoot() {
-        Form1& w = open();
-        QSignalSpy changed(w.Dir1, &FolderList::Change);
-        QVERIFY(w.Dir1->setPath(at(u"work/sub/"_s)));
-        QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
-        QVERIFY(w.Dir1->setPath(root_));
-        QCOMPARE(w.Dir1->path(), root_);
-        QCOMPARE(w.File1->path(), root_);
+        open();
+        QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
+        QVERIFY(control<FolderList>("Dir1")->setPath(at(u"work/sub/"_s)));
+        QCOMPARE(control<FolderList>("Dir1")->path(), at(u"work/sub"_s));
+        QVERIFY(control<FolderList>("Dir1")->setPath(root_));
+        QCOMPARE(control<FolderList>("Dir1")->path(), root_);
+        QCOMPARE(control<FileList>("File1")->path(), root_);
         QCOMPARE(changed.count(), 2);
 
         // A file or a missing folder in place of a folder: refused, nothing changes.
         for (const QString& unreadable : {at(u"work/b.txt"_s), at(u"missing"_s)}) {
-            QVERIFY(!w.Dir1->setPath(unreadable));
-            QCOMPARE(w.Dir1->path(), root_);
+            QVERIFY(!control<FolderList>("Dir1")->setPath(unreadable));
+            QCOMPARE(control<FolderList>("Dir1")->path(), root_);
         }
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(w.Dir1->item(0)->text(), root_);
+        QCOMPARE(control<FolderList>("Dir1")->item(0)->text(), root_);
     }
 
     void walksFromTheRootByDoubleClickAndEnter() {
-        Form1& w = open();
-        QVERIFY(w.Dir1->setPath(root_));
-        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        open();
+        QVERIFY(control<FolderList>("Dir1")->setPath(root_));
+        QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         const QStringList parts = partsOf(work_);
         for (int i = 0; i < parts.size(); ++i) {
             const QString path = root_ + parts.mid(0, i + 1).join(separator_);
-            QListWidgetItem* next = folderEntry(*w.Dir1, path);
+            QListWidgetItem* next = folderEntry(*control<FolderList>("Dir1"), path);
             QVERIFY2(next, qPrintable(path));
             if (i % 2 == 0) {
-                doubleClick(*w.Dir1, next);
+                doubleClick(*control<FolderList>("Dir1"), next);
             } else {
-                click(*w.Dir1, next);
-                QTest::keyClick(w.Dir1, Qt::Key_Return);
+                click(*control<FolderList>("Dir1"), next);
+                QTest::keyClick(control<FolderList>("Dir1"), Qt::Key_Return);
             }
-            QCOMPARE(w.Dir1->path(), path);
-            QCOMPARE(w.File1->path(), w.Dir1->path());
+            QCOMPARE(control<FolderList>("Dir1")->path(), path);
+            QCOMPARE(control<FileList>("File1")->path(), control<FolderList>("Dir1")->path());
             QCOMPARE(changed.count(), i + 1);
         }
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
 
         // Up again through an ancestor entry.
-        doubleClick(*w.Dir1, w.Dir1->item(0));
-        QCOMPARE(w.Dir1->path(), root_);
+        doubleClick(*control<FolderList>("Dir1"), control<FolderList>("Dir1")->item(0));
+        QCOMPARE(control<FolderList>("Dir1")->path(), root_);
     }
 
     void selectingAFolderOnlyShowsTheHint() {
         Form1& w = open();
-        QSignalSpy clicked(w.Dir1, &FolderList::Click);
-        QSignalSpy changed(w.Dir1, &FolderList::Change);
-        click(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
+        QSignalSpy clicked(control<FolderList>("Dir1"), &FolderList::Click);
+        QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
+        click(*control<FolderList>("Dir1"), folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
         QCOMPARE(w.statusText(), u"フォルダを指定してください。"_s);
-        QCOMPARE(w.Dir1->path(), work_);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
 
         w.setStatusHint(QString());
-        QTest::keyClick(w.Dir1, Qt::Key_Down);
-        QCOMPARE(w.Dir1->currentItem()->text(), u"Zeta"_s);
+        QTest::keyClick(control<FolderList>("Dir1"), Qt::Key_Down);
+        QCOMPARE(control<FolderList>("Dir1")->currentItem()->text(), u"Zeta"_s);
         QCOMPARE(w.statusText(), u"フォルダを指定してください。"_s);
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(changed.count(), 0);
 
         // Rebuilding the list by code selects the current folder without a Click.
-        QVERIFY(w.Dir1->setPath(at(u"work/sub"_s)));
+        QVERIFY(control<FolderList>("Dir1")->setPath(at(u"work/sub"_s)));
         QCOMPARE(clicked.count(), 2);
     }
 
     void aFileClickCopiesItsNameAndADoubleClickLoadsIt() {
         Form1& w = open();
         QStringList order;
-        connect(w.File1, &FileList::Click, this, [&] { order << u"Click "_s + w.txtFileName->text(); });
-        connect(w.File1, &FileList::DblClick, this, [&] { order << u"DblClick "_s + w.txtFileName->text(); });
+        connect(control<FileList>("File1"), &FileList::Click, this,
+                [&] { order << u"Click "_s + control<QLineEdit>("txtFileName")->text(); });
+        connect(control<FileList>("File1"), &FileList::DblClick, this,
+                [&] { order << u"DblClick "_s + control<QLineEdit>("txtFileName")->text(); });
 
-        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
+        click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
         QCOMPARE(w.statusText(), u"ダブルクリックでファイルオープン。"_s);
-        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
-        QTest::keyClick(w.File1, Qt::Key_Up);
-        QCOMPARE(w.txtFileName->text(), u"A.TXT"_s);
-        QTest::keyClick(w.File1, Qt::Key_End);
-        QCOMPARE(w.txtFileName->text(), u"メモ.txt"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"b.txt"_s);
+        QTest::keyClick(control<FileList>("File1"), Qt::Key_Up);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"A.TXT"_s);
+        QTest::keyClick(control<FileList>("File1"), Qt::Key_End);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"メモ.txt"_s);
         QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"Click A.TXT"_s, u"Click メモ.txt"_s}));
 
         order.clear();
-        doubleClick(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
+        doubleClick(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
         QCOMPARE(order, (QStringList{u"Click b.txt"_s, u"DblClick b.txt"_s}));
 
         // A double-click that arrives without its first press still names the file before loading.
         order.clear();
-        QTest::mouseDClick(w.File1->viewport(), Qt::LeftButton, {},
-                           placeOf(*w.File1, fileEntry(*w.File1, u"メモ.txt"_s)));
-        QTest::mouseRelease(w.File1->viewport(), Qt::LeftButton);
+        QTest::mouseDClick(
+            control<FileList>("File1")->viewport(), Qt::LeftButton, {},
+            placeOf(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"メモ.txt"_s)));
+        QTest::mouseRelease(control<FileList>("File1")->viewport(), Qt::LeftButton);
         QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
-        QCOMPARE(w.txtDisplayBox->documentText(), u"first\r\nsecond\r\n");
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
     }
 
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
-        Form1& w = open();
-        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
-        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
-        QCOMPARE(w.File1->path(), at(u"work/sub"_s));
-        QCOMPARE(texts(*w.File1), QStringList{u"inner.txt"_s});
-        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        open();
+        click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
+        doubleClick(*control<FolderList>("Dir1"),
+                    folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
+        QCOMPARE(control<FileList>("File1")->path(), at(u"work/sub"_s));
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"inner.txt"_s});
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"b.txt"_s);
         press(Qt::Key_F9);
-        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"b.txt"_s);
         press(Qt::Key_F5);
-        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"b.txt"_s);
     }
 
     void thePatternItemsAndRefresh() {
-        Form1& w = open();
+        open();
         press(Qt::Key_F9);
-        QCOMPARE(w.File1->pattern(), u"*.*"_s);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"list.asx"_s, u"notes.ini"_s,
-                                               u"README"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<FileList>("File1")->pattern(), u"*.*"_s);
+        QCOMPARE(
+            texts(*control<FileList>("File1")),
+            (QStringList{u"A.TXT"_s, u"b.txt"_s, u"list.asx"_s, u"notes.ini"_s, u"README"_s, u"メモ.txt"_s}));
         press(Qt::Key_F7);
-        QCOMPARE(texts(*w.File1), QStringList{u"notes.ini"_s});
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"notes.ini"_s});
         press(Qt::Key_F8);
-        QCOMPARE(texts(*w.File1), QStringList{u"list.asx"_s});
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"list.asx"_s});
         press(Qt::Key_F6);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
 
         // A file made since the last reading shows after a refresh, and the pattern stays.
         write(u"work/c.txt"_s);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
         press(Qt::Key_F5);
-        QCOMPARE(w.File1->pattern(), u"*.txt"_s);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"c.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<FileList>("File1")->pattern(), u"*.txt"_s);
+        QCOMPARE(texts(*control<FileList>("File1")),
+                 (QStringList{u"A.TXT"_s, u"b.txt"_s, u"c.txt"_s, u"メモ.txt"_s}));
 
         // From "*.*" the refresh passes through "*.txt" and comes back.
         press(Qt::Key_F9);
         write(u"work/new.dat"_s);
-        QSignalSpy reread(w.File1->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reread(control<FileList>("File1")->model(), &QAbstractItemModel::rowsInserted);
         press(Qt::Key_F5);
         QCOMPARE(reread.count(), 2);
-        QCOMPARE(w.File1->pattern(), u"*.*"_s);
-        QVERIFY(texts(*w.File1).contains(u"new.dat"_s));
+        QCOMPARE(control<FileList>("File1")->pattern(), u"*.*"_s);
+        QVERIFY(texts(*control<FileList>("File1")).contains(u"new.dat"_s));
 
         // A pattern outside the refresh table: refresh reads nothing again.
-        w.File1->setPattern(u"*.dat"_s);
+        control<FileList>("File1")->setPattern(u"*.dat"_s);
         write(u"work/later.dat"_s);
         press(Qt::Key_F5);
-        QCOMPARE(texts(*w.File1), QStringList{u"new.dat"_s});
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"new.dat"_s});
     }
 
     void choosingADriveMovesBothLists() {
-        Form1& w = open(work_, {{root_.toStdString(), ""}, {root(u"vol"_s), "データ"}});
-        QCOMPARE(w.Drive1->itemText(1), at(u"vol/ [データ]"_s));
-        QSignalSpy driveChanged(w.Drive1, &DriveList::Change);
-        QTest::keyClick(w.Drive1, Qt::Key_Down);
+        open(work_, {{root_.toStdString(), ""}, {root(u"vol"_s), "データ"}});
+        QCOMPARE(control<DriveList>("Drive1")->itemText(1), at(u"vol/ [データ]"_s));
+        QSignalSpy driveChanged(control<DriveList>("Drive1"), &DriveList::Change);
+        QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Down);
         QCOMPARE(driveChanged.count(), 1);
-        QCOMPARE(w.Drive1->drive(), at(u"vol/"_s));
-        QCOMPARE(w.Dir1->path(), at(u"vol"_s));
-        QCOMPARE(texts(*w.File1), QStringList{u"vol.txt"_s});
+        QCOMPARE(control<DriveList>("Drive1")->drive(), at(u"vol/"_s));
+        QCOMPARE(control<FolderList>("Dir1")->path(), at(u"vol"_s));
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"vol.txt"_s});
 
         // Back on the drive of the current directory: that directory again, not the drive's root.
-        QTest::keyClick(w.Drive1, Qt::Key_Up);
-        QCOMPARE(w.Dir1->path(), work_);
-        QCOMPARE(w.File1->path(), work_);
+        QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Up);
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
+        QCOMPARE(control<FileList>("File1")->path(), work_);
         QCOMPARE(driveChanged.count(), 2);
     }
 
     void theCurrentFolderOfADriveFollowsTheLongestRoot() {
         // The current directory lies on both roots as text; the longer one holds it.
-        Form1& w = open(at(u"vol/inner"_s), {{root_.toStdString(), ""}, {root(u"vol"_s), ""}});
-        QCOMPARE(w.Drive1->currentIndex(), 1);
-        QTest::keyClick(w.Drive1, Qt::Key_Up);
-        QCOMPARE(w.Dir1->path(), root_);
-        QTest::keyClick(w.Drive1, Qt::Key_Down);
-        QCOMPARE(w.Dir1->path(), at(u"vol/inner"_s));
-        QCOMPARE(texts(*w.File1), QStringList{u"deep.txt"_s});
+        open(at(u"vol/inner"_s), {{root_.toStdString(), ""}, {root(u"vol"_s), ""}});
+        QCOMPARE(control<DriveList>("Drive1")->currentIndex(), 1);
+        QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Up);
+        QCOMPARE(control<FolderList>("Dir1")->path(), root_);
+        QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Down);
+        QCOMPARE(control<FolderList>("Dir1")->path(), at(u"vol/inner"_s));
+        QCOMPARE(texts(*control<FileList>("File1")), QStringList{u"deep.txt"_s});
     }
 
     void aDriveThatCannotBeReadShowsTheMessageOnce() {
-        Form1& w = open(work_, {{root_.toStdString(), ""}, {root(u"absent"_s), ""}});
-        click(*w.File1, fileEntry(*w.File1, u"b.txt"_s));
+        open(work_, {{root_.toStdString(), ""}, {root(u"absent"_s), ""}});
+        click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
         BoxAnswer ok(QMessageBox::AcceptRole);
-        QTest::keyClick(w.Drive1, Qt::Key_Down);
+        QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Down);
         const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
         QCOMPARE(ok.count(), 1);
@@ -343,34 +343,36 @@ class tst_Browser : public QObject {
         QCOMPARE(seen.title, u"ヌペカ"_s);
         QCOMPARE(seen.buttons.size(), 1);
 
-        QCOMPARE(w.Drive1->currentIndex(), 1);
-        QCOMPARE(w.Drive1->drive(), at(u"absent/"_s));
-        QCOMPARE(w.Dir1->path(), work_);
-        QCOMPARE(w.File1->path(), work_);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
-        QCOMPARE(w.txtFileName->text(), u"b.txt"_s);
+        QCOMPARE(control<DriveList>("Drive1")->currentIndex(), 1);
+        QCOMPARE(control<DriveList>("Drive1")->drive(), at(u"absent/"_s));
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
+        QCOMPARE(control<FileList>("File1")->path(), work_);
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"b.txt"_s);
     }
 
     void aFolderThatVanishesLeavesTheListsUsable() {
-        Form1& w = open();
-        QSignalSpy changed(w.Dir1, &FolderList::Change);
+        open();
+        QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         // Opening an entry whose folder is gone leaves everything as it was.
         QVERIFY(QDir(at(u"work/Zeta"_s)).removeRecursively());
-        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/Zeta"_s)));
-        QCOMPARE(w.Dir1->path(), work_);
+        doubleClick(*control<FolderList>("Dir1"),
+                    folderEntry(*control<FolderList>("Dir1"), at(u"work/Zeta"_s)));
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
         QCOMPARE(changed.count(), 0);
-        QVERIFY(folderEntry(*w.Dir1, at(u"work/sub"_s)));
+        QVERIFY(folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
 
         // The shown folder itself gone: the file list is empty after a refresh, and the folder list
         // still leads back up.
-        doubleClick(*w.Dir1, folderEntry(*w.Dir1, at(u"work/sub"_s)));
+        doubleClick(*control<FolderList>("Dir1"),
+                    folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
         QVERIFY(QDir(at(u"work/sub"_s)).removeRecursively());
         press(Qt::Key_F5);
-        QCOMPARE(w.File1->count(), 0);
-        QCOMPARE(w.Dir1->path(), at(u"work/sub"_s));
-        doubleClick(*w.Dir1, folderEntry(*w.Dir1, work_));
-        QCOMPARE(w.Dir1->path(), work_);
-        QCOMPARE(texts(*w.File1), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
+        QCOMPARE(control<FileList>("File1")->count(), 0);
+        QCOMPARE(control<FolderList>("Dir1")->path(), at(u"work/sub"_s));
+        doubleClick(*control<FolderList>("Dir1"), folderEntry(*control<FolderList>("Dir1"), work_));
+        QCOMPARE(control<FolderList>("Dir1")->path(), work_);
+        QCOMPARE(texts(*control<FileList>("File1")), (QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}));
     }
 };
 

@@ -1,6 +1,6 @@
 // The load, save and new commands of the main window, driven through their menu items and keys.
 
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
@@ -58,27 +58,15 @@ class StepWindow : public DocumentWindow {
 
 } // namespace
 
-class tst_Documents : public QObject {
+class tst_Documents : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
-    Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        return *window_;
-    }
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
-    void trigger(const char* action) { window_->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
   private slots:
     void cleanup() {
-        window_.reset();
-        dir_.reset();
+        closeAndCheckNoneLeftOpen();
         QVERIFY(!QGuiApplication::overrideCursor());
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
     }
 
     void loadReadsTheFileByItsLineRules_data() {
@@ -99,13 +87,13 @@ class tst_Documents : public QObject {
         QFETCH(QString, document);
         Form1& w = open();
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), bytes));
-        w.txtFileName->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(QString::fromStdU16String(w.txtDisplayBox->documentText()), document);
+        QCOMPARE(QString::fromStdU16String(control<DocumentBox>("txtDisplayBox")->documentText()), document);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
-        QCOMPARE(w.txtFileName->text(), u"memo.txt"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"memo.txt"_s);
     }
 
     void loadFailureShowsItsMessageWhileStillBusy_data() {
@@ -131,8 +119,8 @@ class tst_Documents : public QObject {
         QCOMPARE(mkfifo(inFolder(u"fifo"_s).toLocal8Bit().constData(), 0644), 0);
         QVERIFY(QFile::link(u"/dev/zero"_s, inFolder(u"zero"_s)));
 #endif
-        w.txtDisplayBox->setDocumentText(u"earlier\r\n");
-        w.txtFileName->setText(name);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"earlier\r\n");
+        control<QLineEdit>("txtFileName")->setText(name);
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
         trigger("file_open");
         const BoxSeen& failure = ok.seen();
@@ -146,8 +134,8 @@ class tst_Documents : public QObject {
         QCOMPARE(failure.mainTitle, u"ヌペカ－読み込み中・・・"_s);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
-        QCOMPARE(w.txtDisplayBox->documentText(), u"earlier\r\n");
-        QCOMPARE(w.txtFileName->text(), name);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"earlier\r\n");
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), name);
     }
 
     void saveAsksThenWritesTheTextAndOneLineEnd_data() {
@@ -165,7 +153,7 @@ class tst_Documents : public QObject {
         QFETCH(QByteArray, bytes);
         Form1& w = open();
         QVERIFY(writeFileBytes(inFolder(defaultFileName), "older and longer content\r\n"));
-        w.txtDisplayBox->setDocumentText(document.toStdU16String());
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(document.toStdU16String());
         BoxAnswer yes(QMessageBox::YesRole, &w);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         const BoxSeen& question = yes.seen();
@@ -189,7 +177,7 @@ class tst_Documents : public QObject {
                                   "\x82\r\n";                    // a lead byte that the line end cuts off
         const QByteArray memo(raw, sizeof raw - 1);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.txtFileName->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         {
             BoxAnswer none(QMessageBox::AcceptRole);
             trigger("file_open");
@@ -203,7 +191,7 @@ class tst_Documents : public QObject {
 
     void saveAnsweredNoWritesNothing() {
         Form1& w = open();
-        w.txtDisplayBox->setDocumentText(u"memo");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo");
         w.setTitle(u"ヌペカ - 設定"_s);
         BoxAnswer no(QMessageBox::NoRole, &w);
         trigger("file_save");
@@ -319,8 +307,8 @@ class tst_Documents : public QObject {
         QVERIFY(QFile::setPermissions(inFolder(u"readonly.txt"_s), QFile::ReadOwner | QFile::ReadGroup));
         const QStringList before =
             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        w.txtDisplayBox->setDocumentText(u"new text");
-        w.txtFileName->setText(name);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
+        control<QLineEdit>("txtFileName")->setText(name);
         BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
         trigger("file_save");
         QCOMPARE(answers.count(), 2);
@@ -336,7 +324,7 @@ class tst_Documents : public QObject {
         QCOMPARE(readFileBytes(inFolder(u"readonly.txt"_s)), QByteArray("keep me\r\n"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  before);
-        QCOMPARE(w.txtDisplayBox->documentText(), u"new text");
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"new text");
     }
 
     void newAsksThenClearsNameAndText_data() {
@@ -349,8 +337,8 @@ class tst_Documents : public QObject {
         QFETCH(int, answer);
         QFETCH(bool, cleared);
         Form1& w = open();
-        w.txtDisplayBox->setDocumentText(u"memo\r\n");
-        w.txtFileName->setText(u"memo.txt"_s);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
         BoxAnswer answered(QMessageBox::ButtonRole(answer), &w);
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
@@ -359,8 +347,8 @@ class tst_Documents : public QObject {
         QVERIFY(question.shown);
         QCOMPARE(question.text, discardQuestion);
         QCOMPARE(question.defaultButton, question.buttons.first());
-        QCOMPARE(w.txtFileName->text(), cleared ? defaultFileName : u"memo.txt"_s);
-        QCOMPARE(w.txtDisplayBox->documentText(), cleared ? u"" : u"memo\r\n");
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), cleared ? defaultFileName : u"memo.txt"_s);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), cleared ? u"" : u"memo\r\n");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         QVERIFY(QDir(dir_->path()).entryList(QDir::Files).isEmpty());
     }
@@ -370,7 +358,7 @@ class tst_Documents : public QObject {
         BoxAnswer yes(QMessageBox::YesRole, &w);
         trigger("file_erase");
         QCOMPARE(yes.count(), 1);
-        QCOMPARE(w.txtDisplayBox->documentText(), u"");
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"");
     }
 
     // The order is deliberate: a failed load shows its message under the hourglass and the reading

@@ -2,7 +2,8 @@
 // files a load must refuse or survive, and settings files that are no settings.
 
 #include "core/document_file.h"
-#include "suite_support.h"
+#include "main_window_suite.h"
+#include "small_disks.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/folder_list.h"
@@ -58,36 +59,6 @@ QByteArray randomBytes(int size, unsigned seed, bool withNuls) {
         bytes += char(withNuls && random() % 4 == 0 ? 0 : random());
     return bytes;
 }
-
-// Small file systems of a test's own, each gone again (lazily, so a file still open somewhere cannot
-// keep it) when the test ends.
-class Mounts {
-  public:
-    ~Mounts() { unmountAll(); }
-    // False, with the reason in skipReason, where this process may not mount one.
-    bool mountSmallDisk(const QString& folder, const char* options, QString& skipReason) {
-        if (geteuid() != 0) {
-            skipReason = u"mounting a small file system needs root"_s;
-            return false;
-        }
-        if (!QDir().mkpath(folder) ||
-            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) != 0) {
-            skipReason =
-                u"this system refused to mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno));
-            return false;
-        }
-        mounted_ << folder;
-        return true;
-    }
-    void unmountAll() {
-        for (const QString& m : std::as_const(mounted_))
-            umount2(QFile::encodeName(m).constData(), MNT_DETACH);
-        mounted_.clear();
-    }
-
-  private:
-    QStringList mounted_;
-};
 
 // Fills the disk to leave about free bytes.
 bool leaveFree(const QString& disk, qint64 free) {
@@ -239,18 +210,15 @@ Q_DECLARE_METATYPE(const UnwritablePlace*)
 Q_DECLARE_METATYPE(const LoadedFile*)
 Q_DECLARE_METATYPE(const NoSettings*)
 
-class tst_Faults : public QObject {
+class tst_Faults : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     Mounts mounts_;
 
     Form1& open(const QString& currentDirectory = {}) {
         window_ = makeMainWindow({dir_->path(), currentDirectory});
         return *window_;
     }
-    QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
 
     // Save from the menu, answering Yes and then the failure message if one comes.
     SaveBoxes saveFromMenu(Form1& w) {
@@ -258,6 +226,9 @@ class tst_Faults : public QObject {
         action(u"file_save")->trigger();
         return {answers.count(), answers.seen(0), answers.seen(1)};
     }
+
+  public:
+    static void initMain() { enterOwnMountNamespace(); }
 
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
@@ -270,9 +241,18 @@ class tst_Faults : public QObject {
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QFile::setPermissions(dir_->filePath(u"read-only.txt"_s), QFile::ReadOwner | QFile::WriteOwner);
         }
-        dir_.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+        closeAndCheckNoneLeftOpen();
+    }
+
+    // The machine's own namespace never sees a small disk, so a suite that dies leaves no mount behind.
+    void smallDisksAreMountedOnlyInTheSuitesOwnNamespace() {
+        const QString disk = dir_->filePath(u"disk"_s);
+        QString reason;
+        if (!mounts_.mountSmallDisk(disk, "size=64k,mode=0755", reason)) QSKIP(qPrintable(reason));
+        QVERIFY(writeFileBytes(disk + u"/memo.txt"_s, "memo"));
+        QVERIFY(!mountedWhereTheSuiteStarted(disk));
+        // The look from outside works: what is mounted there, the root, shows.
+        QVERIFY(mountedWhereTheSuiteStarted(u"/"_s));
     }
 
     // The new text is larger than what is free even after the old file would be emptied: a writer
@@ -287,10 +267,10 @@ class tst_Faults : public QObject {
         const QStringList before = entriesOf(disk);
 
         Form1& w = open();
-        QVERIFY(w.Dir1->setPath(disk));
-        w.txtFileName->setText(u"memo.txt"_s);
+        QVERIFY(control<FolderList>("Dir1")->setPath(disk));
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const std::u16string text = memoOfBytes(40 << 10);
-        w.txtDisplayBox->setDocumentText(text);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(text);
         const SaveBoxes save = saveFromMenu(w);
         QCOMPARE(save.question.text, overwriteQuestion);
         QVERIFY(save.failure.shown);
@@ -300,14 +280,14 @@ class tst_Faults : public QObject {
         QCOMPARE(entriesOf(disk), before);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
-        QVERIFY(w.txtDisplayBox->documentText() == text);
+        QVERIFY(control<DocumentBox>("txtDisplayBox")->documentText() == text);
 
         // Through a link from another folder: the temporary file goes beside the real file, on the
         // full disk, and goes again.
         QVERIFY(QFile::link(disk + u"/memo.txt"_s, dir_->filePath(u"link.txt"_s)));
         const QStringList linkFolder = entriesOf(dir_->path());
-        QVERIFY(w.Dir1->setPath(dir_->path()));
-        w.txtFileName->setText(u"link.txt"_s);
+        QVERIFY(control<FolderList>("Dir1")->setPath(dir_->path()));
+        control<QLineEdit>("txtFileName")->setText(u"link.txt"_s);
         const SaveBoxes throughLink = saveFromMenu(w);
         QCOMPARE(throughLink.question.text, overwriteQuestion);
         QCOMPARE(throughLink.failure.text, saveFailed);
@@ -335,8 +315,8 @@ class tst_Faults : public QObject {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
 
         Form1& w = open(disk);
-        w.txtDisplayBox->setDocumentText(memoOfBytes(40 << 10));
-        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(memoOfBytes(40 << 10));
+        QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         {
             // A box from a tick would block the ticks after it, so five ticks and no box is silence.
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
@@ -344,7 +324,7 @@ class tst_Faults : public QObject {
             QTRY_VERIFY(ticks.count() >= 5);
             QCOMPARE(ok.count(), 0);
         }
-        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
         // The backup is written on a thread of its own; the window's end waits for it, so no write
@@ -373,22 +353,22 @@ class tst_Faults : public QObject {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
 
         Form1& w = open(shared);
-        w.txtDisplayBox->setDocumentText(u"memo\r\n");
-        QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
+        QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
             w.load();
             QTRY_VERIFY(ticks.count() >= 3);
             QCOMPARE(ok.count(), 0);
         }
-        QVERIFY(w.Timer1->isEnabled());
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         // The window's end waits for the backup's writer thread, so no write is still on its way.
         window_.reset();
         QVERIFY(readFileBytes(precious) == earlier);
 
         Form1& again = open(shared);
-        again.txtDisplayBox->setDocumentText(u"memo\r\n");
-        again.txtFileName->setText(u"memo.txt"_s);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const SaveBoxes planted = saveFromMenu(again);
         QCOMPARE(planted.question.text, overwriteQuestion);
         QVERIFY(planted.failure.shown);
@@ -396,7 +376,7 @@ class tst_Faults : public QObject {
         QCOMPARE(again.windowTitle(), u"ヌペカ"_s);
         QVERIFY(readFileBytes(precious) == earlier);
 
-        again.txtFileName->setText(u"mine.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"mine.txt"_s);
         const SaveBoxes mine = saveFromMenu(again);
         QCOMPARE(mine.question.text, overwriteQuestion);
         QVERIFY(!mine.failure.shown);
@@ -423,9 +403,9 @@ class tst_Faults : public QObject {
         const QStringList beforeShown = entriesOf(obstacle.folderShown);
 
         Form1& w = open();
-        QVERIFY(w.Dir1->setPath(obstacle.folderShown));
-        w.txtFileName->setText(obstacle.name);
-        w.txtDisplayBox->setDocumentText(u"new text\r\n");
+        QVERIFY(control<FolderList>("Dir1")->setPath(obstacle.folderShown));
+        control<QLineEdit>("txtFileName")->setText(obstacle.name);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text\r\n");
         const SaveBoxes save = saveFromMenu(w);
         QCOMPARE(save.question.text, overwriteQuestion);
         QVERIFY(save.failure.shown);
@@ -448,20 +428,20 @@ class tst_Faults : public QObject {
         QVERIFY(file->make(path));
 
         Form1& w = open();
-        w.txtFileName->setText(u"file.txt"_s);
-        w.txtDisplayBox->setDocumentText(u"earlier\r\n");
+        control<QLineEdit>("txtFileName")->setText(u"file.txt"_s);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"earlier\r\n");
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
         action(u"file_open")->trigger();
         QCOMPARE(ok.seen().shown, !file->loads);
         if (!file->loads) {
             QCOMPARE(ok.count(), 1);
             QCOMPARE(ok.seen().text, loadFailed);
-            QVERIFY(w.txtDisplayBox->documentText() == u"earlier\r\n");
+            QVERIFY(control<DocumentBox>("txtDisplayBox")->documentText() == u"earlier\r\n");
         } else {
             const std::optional<std::u16string> expected =
                 readDocumentFile(QFile::encodeName(path).toStdString());
             QVERIFY(expected);
-            QVERIFY(w.txtDisplayBox->documentText() == *expected);
+            QVERIFY(control<DocumentBox>("txtDisplayBox")->documentText() == *expected);
         }
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
@@ -482,20 +462,20 @@ class tst_Faults : public QObject {
         const QByteArray settingsBefore = QFileInfo(ini).isFile() ? readFileBytes(ini) : QByteArray();
 
         Form1& w = open();
-        w.txtDisplayBox->setDocumentText(u"memo\r\n");
-        w.Timer1->setEnabled(false);
-        QVERIFY(w.Timer1->setInterval(20));
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
+        control<BackupTimer>("Timer1")->setEnabled(false);
+        QVERIFY(control<BackupTimer>("Timer1")->setInterval(20));
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
             w.load();
-            QVERIFY(w.Timer1->isEnabled());
-            QCOMPARE(w.Timer1->interval(), 20);
-            QSignalSpy ticks(w.Timer1, &BackupTimer::Timer);
+            QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+            QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
+            QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
             QTRY_VERIFY(ticks.count() >= 3);
             QCOMPARE(ok.count(), 0);
         }
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 20);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         // Written by the backup's own thread, a moment after the tick.
         QTRY_COMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
 
@@ -509,8 +489,8 @@ class tst_Faults : public QObject {
         QVERIFY(dialog);
         QCOMPARE(dialog->Check1->checkState(), Qt::Checked);
         QCOMPARE(dialog->Text1->text(), settings->shownTime);
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 20);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         if (!settingsBefore.isEmpty()) QVERIFY(readFileBytes(ini) == settingsBefore);
 
         // OK stores what the dialog shows where the file can take it, and never loses what a file

@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/about_dialog.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
@@ -24,20 +24,16 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_Form1 : public QObject {
+class tst_Form1 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     int ended_ = 0;
 
     Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
+        MainWindowSuite::open();
         window_->setEndProcess([this] { ++ended_; });
         return *window_;
     }
-    QAction* action(const char16_t* name) { return window_->findChild<QAction*>(QString::fromUtf16(name)); }
     void writeSettings(const QByteArray& bytes) {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
@@ -46,28 +42,24 @@ class tst_Form1 : public QObject {
     void initTestCase() { QVERIFY(installJapaneseTranslation()); }
 
     void cleanup() {
-        if (window_) window_->close();
-        window_.reset();
-        dir_.reset();
+        closeAndCheckNoneLeftOpen();
         ended_ = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
     }
 
     void startsAtRest() {
         Form1& w = open();
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
-        QCOMPARE(w.txtFileName->text(), u"【ファイル名】.txt"_s);
-        QCOMPARE(QApplication::focusWidget(), w.txtFileName);
-        QVERIFY(w.txtDisplayBox->document()->isEmpty());
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"【ファイル名】.txt"_s);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("txtFileName"));
+        QVERIFY(control<DocumentBox>("txtDisplayBox")->document()->isEmpty());
         QCOMPARE(w.statusText(), QString());
-        QCOMPARE(w.Label1->text(), u"ファイル名："_s);
-        QCOMPARE(w.Frame_dirve->title(), u"ドライブ と フォルダ"_s);
-        QCOMPARE(w.Frame_file->title(), u"ファイルリスト"_s);
-        QCOMPARE(w.Frame_txtbox->title(), u"テキストボックス"_s);
-        QVERIFY(w.txtFileName->alignment() & Qt::AlignRight);
-        QVERIFY(w.Label1->alignment() & Qt::AlignRight);
-        QCOMPARE(w.txtDisplayBox->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(control<QLabel>("Label1")->text(), u"ファイル名："_s);
+        QCOMPARE(control<QGroupBox>("Frame_dirve")->title(), u"ドライブ と フォルダ"_s);
+        QCOMPARE(control<QGroupBox>("Frame_file")->title(), u"ファイルリスト"_s);
+        QCOMPARE(control<QGroupBox>("Frame_txtbox")->title(), u"テキストボックス"_s);
+        QVERIFY(control<QLineEdit>("txtFileName")->alignment() & Qt::AlignRight);
+        QVERIFY(control<QLabel>("Label1")->alignment() & Qt::AlignRight);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->lineWrapMode(), QPlainTextEdit::NoWrap);
         const QWidgetList tops = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(tops.begin(), tops.end(), [](QWidget* t) { return t->isVisible(); }), 1);
     }
@@ -111,16 +103,18 @@ class tst_Form1 : public QObject {
 
     void tabOrderAndFocus() {
         Form1& w = open();
-        const QList<QWidget*> order = {
-            static_cast<QWidget*>(w.txtFileName), w.findChild<QWidget*>(u"Drive1"_s),
-            w.findChild<QWidget*>(u"Dir1"_s),     w.txtDisplayBox,
-            w.findChild<QWidget*>(u"File1"_s),    w.txtFileName};
+        const QList<QWidget*> order = {static_cast<QWidget*>(control<QLineEdit>("txtFileName")),
+                                       w.findChild<QWidget*>(u"Drive1"_s),
+                                       w.findChild<QWidget*>(u"Dir1"_s),
+                                       control<DocumentBox>("txtDisplayBox"),
+                                       w.findChild<QWidget*>(u"File1"_s),
+                                       control<QLineEdit>("txtFileName")};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), order[i]);
         }
-        QCOMPARE(w.Toolbar1->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(w.StatusBar1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(control<Toolbar>("Toolbar1")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(control<QStatusBar>("StatusBar1")->focusPolicy(), Qt::NoFocus);
         for (QWidget* focusable : order)
             QVERIFY2(!focusable->accessibleName().isEmpty(), qPrintable(focusable->objectName()));
     }
@@ -201,19 +195,19 @@ class tst_Form1 : public QObject {
         QWidget* client = w.centralWidget();
         QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(300, 32)); // bare background
         QCOMPARE(w.statusText(), u"待機"_s);
-        QTest::mouseClick(w.txtFileName, Qt::LeftButton);
+        QTest::mouseClick(control<QLineEdit>("txtFileName"), Qt::LeftButton);
         QCOMPARE(w.statusText(), u"ファイル名を入力してください。"_s);
         // The label, a frame's own border, the toolbar and the status bar set nothing.
-        QTest::mouseClick(w.Label1, Qt::LeftButton);
-        QTest::mouseClick(w.Frame_dirve, Qt::LeftButton, {}, QPoint(100, 148));
-        QTest::mouseClick(w.Toolbar1, Qt::LeftButton, {}, QPoint(380, 10));
-        QTest::mouseClick(w.StatusBar1, Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>("Label1"), Qt::LeftButton);
+        QTest::mouseClick(control<QGroupBox>("Frame_dirve"), Qt::LeftButton, {}, QPoint(100, 148));
+        QTest::mouseClick(control<Toolbar>("Toolbar1"), Qt::LeftButton, {}, QPoint(380, 10));
+        QTest::mouseClick(control<QStatusBar>("StatusBar1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), u"ファイル名を入力してください。"_s);
         // Moving on by keyboard shows no hint.
-        w.txtDisplayBox->setFocus();
-        QTest::keyClick(w.txtDisplayBox, Qt::Key_Tab);
+        control<DocumentBox>("txtDisplayBox")->setFocus();
+        QTest::keyClick(control<DocumentBox>("txtDisplayBox"), Qt::Key_Tab);
         QCOMPARE(w.statusText(), u"ファイル名を入力してください。"_s);
-        QTest::mouseClick(w.txtDisplayBox->viewport(), Qt::LeftButton);
+        QTest::mouseClick(control<DocumentBox>("txtDisplayBox")->viewport(), Qt::LeftButton);
         QCOMPARE(w.statusText(), u"テキストを入力してください。"_s);
         QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(300, 32));
         QCOMPARE(w.statusText(), u"待機"_s);
@@ -235,7 +229,7 @@ class tst_Form1 : public QObject {
 
     void exitAnsweredNoChangesNothing() {
         Form1& w = open();
-        w.txtDisplayBox->setPlainText(u"memo"_s);
+        control<DocumentBox>("txtDisplayBox")->setPlainText(u"memo"_s);
         BoxAnswer no(QMessageBox::NoRole);
         action(u"file_exit")->trigger();
         QCOMPARE(no.count(), 1);
@@ -250,7 +244,7 @@ class tst_Form1 : public QObject {
         QCOMPARE(ended_, 0);
         QVERIFY(w.isVisible());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
-        QCOMPARE(w.txtDisplayBox->toPlainText(), u"memo"_s);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->toPlainText(), u"memo"_s);
     }
 
     void exitAnsweredYesUnloadsTheDialogsInOrderAndEnds() {
@@ -282,7 +276,7 @@ class tst_Form1 : public QObject {
 
     void closingAsksNothingAndTakesTheDialogs() {
         Form1& w = open();
-        w.txtDisplayBox->setPlainText(u"unsaved"_s);
+        control<DocumentBox>("txtDisplayBox")->setPlainText(u"unsaved"_s);
         action(u"Search_Search")->trigger();
         action(u"jouhou_b")->trigger();
         BoxAnswer no(QMessageBox::NoRole);

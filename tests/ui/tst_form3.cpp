@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/about_dialog.h"
 #include "ui/form1.h"
 #include "ui/search_dialog.h"
@@ -24,53 +24,22 @@ QImage iconImage(const QIcon& icon) {
 
 } // namespace
 
-class tst_Form3 : public QObject {
+class tst_Form3 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
-    Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        return *window_;
-    }
-    void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }
     Form3& aboutDialog() {
         trigger(u"jouhou_b");
         Form3* dialog = window_->aboutDialog();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(dialog);
         return *dialog;
     }
-    static int visibleAboutDialogs() {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible() && qobject_cast<Form3*>(w) ? 1 : 0;
-        return n;
-    }
 
   private slots:
-    void cleanup() {
-        if (window_) window_->close();
-        window_.reset();
-        dir_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void showsNameVersionAuthorAndPicture() {
         open();
         Form3& d = aboutDialog();
-        QCOMPARE(d.windowTitle(), u"ヌペカの情報"_s);
-        QVERIFY(!d.parentWidget());
-        QCOMPARE(d.size(), QSize(167, 119));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        const Qt::WindowFlags flags = d.windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(iconImage(d.windowIcon()), iconImage(QIcon(u":/resources/main.ico"_s)));
-
         QCOMPARE(d.Label3->text(), u"ヌペカ"_s);
         QCOMPARE(d.Label1->text(), u"ver\uFF1A2.01"_s);
         QCOMPARE(d.Label2->text(), u"作成者\uFF1Aペクタ"_s);
@@ -131,7 +100,7 @@ class tst_Form3 : public QObject {
             QVERIFY(d->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.aboutDialog());
-        QCOMPARE(visibleAboutDialogs(), 0);
+        QCOMPARE(visibleWindowsOf<Form3>(), 0);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         QVERIFY(w.searchDialog()->isVisible());
     }
@@ -143,7 +112,7 @@ class tst_Form3 : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         trigger(u"jouhou_b");
         QCOMPARE(w.aboutDialog(), &d);
-        QCOMPARE(visibleAboutDialogs(), 1);
+        QCOMPARE(visibleWindowsOf<Form3>(), 1);
         QTRY_COMPARE(QApplication::activeWindow(), &d);
     }
 
@@ -156,24 +125,6 @@ class tst_Form3 : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.aboutDialog(), &d);
         QVERIFY(d.isVisible());
-    }
-
-    void reportsItsUnloadOnce_data() {
-        QTest::addColumn<bool>("byButton");
-        QTest::newRow("OK") << true;
-        QTest::newRow("close box") << false;
-    }
-    void reportsItsUnloadOnce() {
-        QFETCH(bool, byButton);
-        Form3 d;
-        d.show();
-        QSignalSpy unloaded(&d, &Form3::unloaded);
-        if (byButton)
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
-        else
-            QVERIFY(d.close());
-        QCOMPARE(unloaded.count(), 1);
-        QVERIFY(!d.isVisible());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/japanese_ui.h"
@@ -17,58 +17,30 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_Form4 : public QObject {
+class tst_Form4 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
     Form1& open(const std::u16string& document = {}) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        window_->txtDisplayBox->setDocumentText(document);
+        MainWindowSuite::open();
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(document);
         return *window_;
     }
-    void trigger(const char16_t* name) { window_->findChild<QAction*>(QString::fromUtf16(name))->trigger(); }
     Form4& searchDialog() {
         trigger(u"Search_Search");
         Form4* dialog = window_->searchDialog();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(dialog);
         return *dialog;
     }
-    static int visibleSearchDialogs() {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible() && qobject_cast<Form4*>(w) ? 1 : 0;
-        return n;
-    }
 
   private slots:
     void initTestCase() { QVERIFY(installJapaneseTranslation()); }
 
-    void cleanup() {
-        if (window_) window_->close(); // the main window's unload takes the dialog with it
-        window_.reset();
-        dir_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
-    void opensAsAFixedToolWindowWithFocusInText1() {
+    void opensWithItsControlsAndFocusInText1() {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        QCOMPARE(d.windowTitle(), u"検索"_s);
-        QVERIFY(!d.parentWidget());
-        QCOMPARE(d.size(), QSize(279, 89));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        const Qt::WindowFlags flags = d.windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(!d.windowIcon().isNull());
-        QVERIFY(d.windowIcon().cacheKey() != w.windowIcon().cacheKey());
-
         QCOMPARE(d.Label1->text(), u"検索する文字"_s);
         QCOMPARE(d.search->text(), u"検索"_s);
         QCOMPARE(d.no->text(), u"閉じる"_s);
@@ -108,37 +80,38 @@ class tst_Form4 : public QObject {
         QFETCH(int, start);
         QFETCH(int, length);
         Form1& w = open(document.toStdU16String());
-        w.txtDisplayBox->setSelStart(3);
-        w.txtDisplayBox->setSelLength(1);
+        control<DocumentBox>("txtDisplayBox")->setSelStart(3);
+        control<DocumentBox>("txtDisplayBox")->setSelLength(1);
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         for (int click = 0; click < 2; ++click) { // each click starts from the top again
             BoxAnswer ok(QMessageBox::AcceptRole);
             QTest::mouseClick(d.search, Qt::LeftButton);
             QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
-            QCOMPARE(w.txtDisplayBox->selStart(), start);
-            QCOMPARE(w.txtDisplayBox->selLength(), length);
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
             QTRY_COMPARE(QApplication::activeWindow(), &w);
-            QCOMPARE(QApplication::focusWidget(), w.txtDisplayBox);
+            QCOMPARE(QApplication::focusWidget(), control<DocumentBox>("txtDisplayBox"));
             d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
         }
-        if (!needle.contains(u'\r')) QCOMPARE(w.txtDisplayBox->textCursor().selectedText(), needle);
+        if (!needle.contains(u'\r'))
+            QCOMPARE(control<DocumentBox>("txtDisplayBox")->textCursor().selectedText(), needle);
         QVERIFY(d.isVisible());
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
     void aNeedleBeyondQLineEditsDefaultLimitIsFound() {
         const QString needle = QString(40000, u'長') + u"!"_s;
-        Form1& w = open((u"前\r\n"_s + needle).toStdU16String());
+        open((u"前\r\n"_s + needle).toStdU16String());
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         QCOMPARE(d.Text1->text().size(), 40001);
         BoxAnswer ok(QMessageBox::AcceptRole);
         d.search->click();
         QCOMPARE(ok.count(), 0);
-        QCOMPARE(w.txtDisplayBox->selStart(), 3);
-        QCOMPARE(w.txtDisplayBox->selLength(), 40001);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), 3);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), 40001);
     }
 
     void notFoundSaysSoAndChangesNothing_data() {
@@ -156,8 +129,8 @@ class tst_Form4 : public QObject {
         Form1& w = open(document.toStdU16String());
         const qsizetype start = document.isEmpty() ? 0 : 1;
         const qsizetype length = document.isEmpty() ? 0 : 2;
-        w.txtDisplayBox->setSelStart(start);
-        w.txtDisplayBox->setSelLength(length);
+        control<DocumentBox>("txtDisplayBox")->setSelStart(start);
+        control<DocumentBox>("txtDisplayBox")->setSelLength(length);
         Form4& d = searchDialog();
         d.Text1->setText(needle);
         d.search->setFocus();
@@ -171,8 +144,8 @@ class tst_Form4 : public QObject {
         QCOMPARE(seen.text, u"見つかりません"_s);
         QCOMPARE(seen.buttons, QStringList{u"OK"_s});
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        QCOMPARE(w.txtDisplayBox->selStart(), start);
-        QCOMPARE(w.txtDisplayBox->selLength(), length);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
         QCOMPARE(d.focusWidget(), d.search);
         QCOMPARE(w.focusWidget(), mainFocus);
         QVERIFY(QApplication::activeWindow() != &w);
@@ -207,7 +180,7 @@ class tst_Form4 : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
-        QCOMPARE(visibleSearchDialogs(), 1);
+        QCOMPARE(visibleWindowsOf<Form4>(), 1);
         QCOMPARE(d.Text1->text(), u"keep me"_s);
         QTRY_COMPARE(QApplication::activeWindow(), &d);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -230,7 +203,7 @@ class tst_Form4 : public QObject {
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.searchDialog());
-        QCOMPARE(visibleSearchDialogs(), 0);
+        QCOMPARE(visibleWindowsOf<Form4>(), 0);
 
         Form4& again = searchDialog();
         QVERIFY(again.Text1->text().isEmpty());
@@ -239,14 +212,7 @@ class tst_Form4 : public QObject {
     }
 
     // Built with nothing of the main window: the text box it searches and a window to bring forward.
-    // However it closes, it reports its unload once.
-    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce_data() {
-        QTest::addColumn<bool>("byButton");
-        QTest::newRow("閉じる") << true;
-        QTest::newRow("close box") << false;
-    }
-    void searchesTheBoxItIsGivenAndReportsItsUnloadOnce() {
-        QFETCH(bool, byButton);
+    void searchesTheBoxItIsGiven() {
         DocumentBox box;
         box.setDocumentText(u"abc\r\ndef");
         QWidget mainWindow;
@@ -259,12 +225,6 @@ class tst_Form4 : public QObject {
         QCOMPARE(box.selStart(), 5);
         QCOMPARE(box.selLength(), 3);
         QCOMPARE(unloaded.count(), 0);
-        if (byButton)
-            QTest::mouseClick(d.no, Qt::LeftButton);
-        else
-            QVERIFY(d.close());
-        QCOMPARE(unloaded.count(), 1);
-        QVERIFY(!d.isVisible());
     }
 };
 

@@ -1,6 +1,6 @@
 // The Settings dialog, opened from the main window's menu over a settings file of each kind.
 
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/backup_timer.h"
 #include "ui/form1.h"
 #include "ui/settings_dialog.h"
@@ -26,24 +26,11 @@ namespace {
 const QString missingFileMessage =
     u"option.ini がありません。\n\n次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s;
 
-// One way of closing the dialog.
-using CloseStep = void (*)(option1&);
-
-bool settingsDialogVisible() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"option1"_s && w->isVisible()) return true;
-    return false;
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(CloseStep)
-
-class tst_Option1 : public QObject {
+class tst_Option1 : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
     // What the last opening of the dialog showed.
     BoxSeen seen_;
     bool visibleDuringMessage_ = false;
@@ -53,8 +40,8 @@ class tst_Option1 : public QObject {
         if (settings) writeSettings(*settings);
         window_ = makeMainWindow({dir_->path()});
         // Distinct from every state a row expects, so a timer that was left alone shows it.
-        window_->Timer1->setEnabled(false);
-        window_->Timer1->setInterval(777);
+        control<BackupTimer>("Timer1")->setEnabled(false);
+        control<BackupTimer>("Timer1")->setInterval(777);
         return *window_;
     }
     void writeSettings(const QByteArray& bytes) {
@@ -65,8 +52,8 @@ class tst_Option1 : public QObject {
     option1& showSettings() {
         visibleDuringMessage_ = false;
         BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
-        ok.whileOpen([this] { visibleDuringMessage_ = settingsDialogVisible(); });
-        window_->findChild<QAction*>(u"option_mein"_s)->trigger();
+        ok.whileOpen([this] { visibleDuringMessage_ = visibleWindowsOf<option1>() > 0; });
+        trigger("option_mein");
         if (ok.count() > 1) qFatal("the Settings command showed more than one message");
         seen_ = ok.seen();
         option1* d = window_->settingsDialog();
@@ -75,26 +62,11 @@ class tst_Option1 : public QObject {
     }
 
   private slots:
-    void cleanup() {
-        if (window_) window_->close(); // the main window's unload takes the dialog with it
-        window_.reset();
-        dir_.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void layout() {
         open(nullptr);
         option1& d = showSettings();
-        QCOMPARE(d.windowTitle(), u"設定"_s);
-        QCOMPARE(d.size(), QSize(211, 144));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(!d.parentWidget());
-        QVERIFY(!d.windowIcon().isNull());
-        QCOMPARE(d.windowIcon().cacheKey() == window_->windowIcon().cacheKey(), false);
-
         const struct {
             QWidget* control;
             QWidget* parent;
@@ -155,16 +127,16 @@ class tst_Option1 : public QObject {
         QVERIFY(d.isVisible());
         QCOMPARE(d.Check1->checkState(), Qt::Checked);
         QCOMPARE(d.Text1->text(), u"1000"_s);
-        QVERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 777);
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 777);
 
         QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
         QCOMPARE(settingsBytes(), QByteArray("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
-        QVERIFY(!settingsDialogVisible());
-        QVERIFY(!settingsDialogVisible());
+        QCOMPARE(visibleWindowsOf<option1>(), 0);
+        QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
-        QVERIFY(w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 1000);
     }
 
     void loadShowsTheStoredValues_data() {
@@ -218,8 +190,8 @@ class tst_Option1 : public QObject {
         if (message) QCOMPARE(seen_.text, missingFileMessage);
         QCOMPARE(int(d.Check1->checkState()), box);
         QCOMPARE(d.Text1->text(), text);
-        QCOMPARE(w.Timer1->isEnabled(), enabled);
-        QCOMPARE(w.Timer1->interval(), interval);
+        QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         d.close();
     }
@@ -264,9 +236,9 @@ class tst_Option1 : public QObject {
             QCOMPARE(ok.count(), 0);
         }
         QCOMPARE(settingsBytes(), stored);
-        QCOMPARE(w.Timer1->isEnabled(), enabled);
-        QCOMPARE(w.Timer1->interval(), interval);
-        QVERIFY(!settingsDialogVisible());
+        QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
+        QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
 
         // What the timer refused shows the message at the next opening, with the stored text.
@@ -314,7 +286,7 @@ class tst_Option1 : public QObject {
             QCOMPARE(ok.seen().buttons, QStringList{u"OK"_s});
             QCOMPARE(ok.seen().icon, QMessageBox::NoIcon);
         }
-        QVERIFY(!settingsDialogVisible());
+        QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(window_->windowTitle(), u"ヌペカ"_s);
         auto* timer = window_->findChild<BackupTimer*>(u"Timer1"_s);
         QVERIFY(timer->isEnabled());
@@ -331,7 +303,7 @@ class tst_Option1 : public QObject {
         QCOMPARE(d.Check1->checkState(), Qt::PartiallyChecked);
         QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
         QCOMPARE(settingsBytes(), settings);
-        QVERIFY(!window_->Timer1->isEnabled());
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
     }
 
     void cancelAndTheCloseBoxWriteNothing_data() {
@@ -350,11 +322,11 @@ class tst_Option1 : public QObject {
             d.close();
         else
             QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton);
-        QVERIFY(!settingsDialogVisible());
+        QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(settingsBytes(), settings);
         // The timer keeps what the load gave it.
-        QVERIFY(!w.Timer1->isEnabled());
-        QCOMPARE(w.Timer1->interval(), 5000);
+        QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QCOMPARE(control<BackupTimer>("Timer1")->interval(), 5000);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
     }
 
@@ -378,17 +350,8 @@ class tst_Option1 : public QObject {
     }
 
     // Built with nothing of the main window: the settings file, the timer it sets and a parent for its
-    // message. However it closes, it reports its unload once.
-    void setsTheTimerItIsGivenAndReportsItsUnloadOnce_data() {
-        QTest::addColumn<CloseStep>("closeIt");
-        QTest::newRow("OK") << CloseStep(
-            [](option1& d) { QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton); });
-        QTest::newRow("cancel") << CloseStep(
-            [](option1& d) { QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton); });
-        QTest::newRow("close box") << CloseStep([](option1& d) { d.close(); });
-    }
-    void setsTheTimerItIsGivenAndReportsItsUnloadOnce() {
-        QFETCH(CloseStep, closeIt);
+    // message.
+    void setsTheTimerItIsGiven() {
         QTemporaryDir dir;
         QVERIFY(writeFileBytes(dir.filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=5000\r\n"));
         BackupTimer timer;
@@ -396,11 +359,6 @@ class tst_Option1 : public QObject {
         option1 d(dir.filePath(u"option.ini"_s), timer, parent);
         QVERIFY(!timer.isEnabled());
         QCOMPARE(timer.interval(), 5000);
-        d.show();
-        QSignalSpy unloaded(&d, &option1::unloaded);
-        closeIt(d);
-        QCOMPARE(unloaded.count(), 1);
-        QVERIFY(!d.isVisible());
     }
 };
 

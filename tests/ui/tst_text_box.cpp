@@ -1,7 +1,8 @@
-// The document text box: the exact text in and out, positions in document units, and editing that
-// keeps every break in its own form.
+// The document text box: the exact text in and out, positions in document units, editing that
+// keeps every break in its own form, and a search that finds what the document text holds.
 
 #include "core/document_file.h"
+#include "core/find_text.h"
 #include "ui/document_box.h"
 
 #include <QApplication>
@@ -65,6 +66,14 @@ void select(DocumentBox& box, qsizetype start, qsizetype length) {
 
 int breaksIn(const QString& document) {
     return static_cast<int>(asWidgetText(document).count(QChar::ParagraphSeparator));
+}
+
+// Breaks and other characters spelled out, so a failure names the case readably.
+QString spelled(std::u16string_view text) {
+    QString out;
+    for (const char16_t c : text)
+        out += c >= 0x20 && c < 0x7F ? QString(QChar(c)) : u"\\u%1"_s.arg(int(c), 4, 16, QChar(u'0'));
+    return out;
 }
 
 } // namespace
@@ -262,6 +271,54 @@ class tst_TextBox : public QObject {
         box.undo();
         box.undo();
         QVERIFY(!box.firstUnheldCharacter());
+    }
+
+    // The box's search skips building the document text; it finds what a search of that text finds.
+    void searchFindsWhatTheDocumentTextHolds() {
+        // Every kind of break, breaks next to each other, a break at each end, and characters the
+        // widget itself breaks a paragraph at.
+        const char16_t* const documents[] = {
+            u"",
+            u"\r\n",
+            u"abc",
+            u"ab\r\ncd\nef\rgh",
+            u"\r\nx\n\ry\r\r\nz\n",
+            u"一行目\r\n二行目\n三行目\r四行目の言葉\r\n言葉",
+            u"a\u2029b\uFDD0c\uFDD1d",
+            u"tab\there\u2028line separator\u00A0nbsp",
+        };
+        const char16_t* const needles[] = {
+            u"",           u"a",
+            u"b",          u"gh",
+            u"言葉",       u"四行目の言葉",
+            u"\r\n",       u"\n",
+            u"\r",         u"\n\r",
+            u"b\r\nc",     u"cd\nef",
+            u"ef\rgh",     u"\r\r\n",
+            u"\u2029",     u"\uFDD0",
+            u"z\n",        u"y\r",
+            u"\u2028line", u"\u00A0nbsp",
+            u"missing",    u"x\n\ry\r\r\nz\n",
+        };
+        for (const char16_t* document : documents) {
+            DocumentBox box;
+            box.setDocumentText(document);
+            const std::u16string text = box.documentText();
+            for (const char16_t* needle : needles)
+                QVERIFY2(box.findFirst(needle) == findFirst(text, needle),
+                         qPrintable(u"document \"%1\", needle \"%2\""_s.arg(spelled(text), spelled(needle))));
+        }
+    }
+
+    void searchCountsCrLfAsTwoAfterEditing() {
+        DocumentBox box;
+        box.setDocumentText(u"ab\ncd\ref");
+        box.show();
+        box.setSelStart(1);
+        QTest::keyClick(&box, Qt::Key_Return); // a\r\nb\ncd\ref
+        QCOMPARE(box.findFirst(u"ef"), std::size_t{9});
+        QCOMPARE(box.findFirst(u"b"), std::size_t{4});
+        QCOMPARE(box.findFirst(u"\r\nb\nc"), std::size_t{2});
     }
 
     // The file form follows every change the box reports, so after any edit it is what

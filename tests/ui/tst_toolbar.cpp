@@ -1,4 +1,4 @@
-#include "suite_support.h"
+#include "main_window_suite.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/toolbar.h"
@@ -23,30 +23,19 @@ const QString overwriteQuestion = u"同じファイル名がある場合は上�
 
 } // namespace
 
-class tst_Toolbar : public QObject {
+class tst_Toolbar : public MainWindowSuite {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Form1> window_;
-
-    Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
-        return *window_;
+    QToolButton* button(const QString& key) {
+        return control<Toolbar>("Toolbar1")->findChild<QToolButton*>(key);
     }
-    QToolButton* button(const QString& key) { return window_->Toolbar1->findChild<QToolButton*>(key); }
 
   private slots:
-    void cleanup() {
-        window_.reset();
-        dir_.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
-    }
+    void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void buttonsShowPicturesOnly() {
-        Form1& w = open();
-        const QList<QAction*> actions = w.Toolbar1->actions();
+        open();
+        const QList<QAction*> actions = control<Toolbar>("Toolbar1")->actions();
         QCOMPARE(actions.size(), 3);
         const struct {
             QString key, tip, picture;
@@ -59,7 +48,7 @@ class tst_Toolbar : public QObject {
         for (int i = 0; i < 3; ++i) {
             QAction* action = actions[i];
             QCOMPARE(action->data().toString(), expected[i].key);
-            auto* b = qobject_cast<QToolButton*>(w.Toolbar1->widgetForAction(action));
+            auto* b = qobject_cast<QToolButton*>(control<Toolbar>("Toolbar1")->widgetForAction(action));
             QVERIFY(b);
             QCOMPARE(b, button(expected[i].key));
             QVERIFY(b->isVisible());
@@ -133,18 +122,18 @@ class tst_Toolbar : public QObject {
         QFETCH(QString, box);
         QFETCH(int, answer);
         Form1& w = open();
-        w.txtDisplayBox->setDocumentText(u"memo\r\n");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
         // The key as the toolbar reports it, whether or not a button has it.
         BoxAnswer answered(QMessageBox::ButtonRole(answer), &w);
-        emit w.Toolbar1->ButtonClick(key);
+        emit control<Toolbar>("Toolbar1")->ButtonClick(key);
         if (box.isEmpty()) {
             QCOMPARE(answered.count(), 0);
         } else {
             QCOMPARE(answered.count(), 1);
             QCOMPARE(answered.seen().text, box);
         }
-        QCOMPARE(w.txtDisplayBox->documentText(), u"memo\r\n");
-        QCOMPARE(w.txtFileName->text(), defaultFileName);
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"memo\r\n");
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), defaultFileName);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!QFile::exists(dir_->filePath(defaultFileName)));
     }
@@ -159,8 +148,8 @@ class tst_Toolbar : public QObject {
         QFETCH(bool, fromToolbar);
         QFETCH(QString, message);
         Form1& w = open();
-        w.txtFileName->clear();
-        w.txtDisplayBox->setDocumentText(u"memo\r\n");
+        control<QLineEdit>("txtFileName")->clear();
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
         BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
         if (fromToolbar)
             QTest::mouseClick(button(u"key_save"_s), Qt::LeftButton);
@@ -175,7 +164,7 @@ class tst_Toolbar : public QObject {
         QVERIFY(!failure.overrideCursorBusy);
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
         QVERIFY(!w.isBusy());
-        QCOMPARE(w.txtDisplayBox->documentText(), u"memo\r\n");
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"memo\r\n");
     }
 
     void toolbarSaveWritesOnlyAfterYes_data() {
@@ -188,7 +177,7 @@ class tst_Toolbar : public QObject {
         QFETCH(int, answer);
         QFETCH(bool, written);
         Form1& w = open();
-        w.txtDisplayBox->setDocumentText(u"memo");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo");
         w.setTitle(u"ヌペカ - 検索"_s);
         BoxAnswer answered(QMessageBox::ButtonRole(answer), &w);
         QTest::mouseClick(button(u"key_save"_s), Qt::LeftButton);
