@@ -117,9 +117,10 @@ void unheldFigure(benchmark::State& state, int megabytes) {
     shared.showInWindow(megabytes);
     // Kept up to date from the first backup tick on; where it is not yet, the look encodes the text
     // once, which the save's write that follows then takes as it is.
-    form.txtDisplayBox->fileForm();
+    control<DocumentBox>(form, "txtDisplayBox")->fileForm();
     for (auto _ : state) {
-        const std::optional<UnheldCharacter> found = form.txtDisplayBox->firstUnheldCharacter();
+        const std::optional<UnheldCharacter> found =
+            control<DocumentBox>(form, "txtDisplayBox")->firstUnheldCharacter();
         benchmark::DoNotOptimize(found);
         if (found) {
             state.SkipWithError("the document holds a character code page 932 cannot hold");
