@@ -125,9 +125,12 @@ class Handle {
     HANDLE handle_;
 };
 
-bool writeAll(HANDLE file, std::string_view bytes) {
+// A writer that is told to stop does so within a few megabytes: a file removed while it is open
+// leaves its folder only once it is closed where the file system cannot remove it at once.
+bool writeAll(HANDLE file, std::string_view bytes, const ReplaceCancelTurn* turn = nullptr) {
     while (!bytes.empty()) {
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (turn && turn->cancelled()) return false;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 4u << 20));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), ask, &written, nullptr) || written == 0) return false;
         bytes.remove_prefix(written);
@@ -173,11 +176,26 @@ void showAs(const std::wstring& file, DWORD attributes) {
     SetFileAttributesW(file.c_str(), shown != 0 ? shown : FILE_ATTRIBUTE_NORMAL);
 }
 
+// Removes a file that another thread may still be writing: its name goes at once where the file
+// system can do that (NTFS since Windows 10), and where it cannot, once the last handle is closed.
+void removeNow(const std::wstring& file) {
+    Handle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) return;
+    // FileDispositionInfoEx, which MinGW's headers name only for a later _WIN32_WINNT than ours.
+    constexpr auto dispositionEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    if (SetFileInformationByHandle(handle.get(), dispositionEx, &now, sizeof now)) return;
+    FILE_DISPOSITION_INFO once{TRUE};
+    SetFileInformationByHandle(handle.get(), FileDispositionInfo, &once, sizeof once);
+}
+
 } // namespace
 
 bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
                        const ReplaceOptions& options) {
     if (path.empty() || path.native().find(L'\0') != std::wstring::npos) return false;
+    if (options.cancel && options.cancel->cancelled()) return false;
     const std::filesystem::path target = followLinks(path);
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == L"." || name == L"..") return false;
@@ -191,35 +209,39 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
 
     const std::filesystem::path folder = target.parent_path();
     std::wstring temporary;
+    ReplaceCancelTurn turn(options.cancel);
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD createError = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < temporaryAttempts && createError == ERROR_FILE_EXISTS; ++attempt) {
         temporary = win32Path(folder / temporaryName());
-        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-                              nullptr);
+        // Shared for deletion, so that a cancel on another thread can remove it while it is written.
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
         createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
     }
     Handle file(created);
+    // Nothing was begun, so a cancel still stops an in-place write; once it runs, it runs.
     if (!file.valid())
-        return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace &&
+        return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace && !turn.cancelled() &&
                writeInPlace(target, bytes);
+    if (!turn.hold([temporary] { removeNow(temporary); })) return false;
 
-    bool written = writeAll(file.get(), bytes);
+    bool written = writeAll(file.get(), bytes, &turn);
     // The saved file keeps the replaced one's creation time, where the file system keeps one.
     if (written && exists) SetFileTime(file.get(), &old.ftCreationTime, nullptr, nullptr);
     written = written && FlushFileBuffers(file.get());
     written = file.close() && written;
     if (!written) {
-        DeleteFileW(temporary.c_str());
+        turn.discard();
         return false;
     }
     // Shown as the file it replaces, or as any new file, just before it takes that file's place: one
     // rename, so that the earlier file or the new one is there at every moment.
-    showAs(temporary, exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE);
-    const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
-    if (MoveFileExW(temporary.c_str(), targetName.c_str(), replace | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileW(temporary.c_str());
-    return false;
+    return turn.takePlace([&] {
+        showAs(temporary, exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE);
+        const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
+        return MoveFileExW(temporary.c_str(), targetName.c_str(), replace | MOVEFILE_WRITE_THROUGH) != 0;
+    });
 }
 
 #else

@@ -215,6 +215,59 @@ TEST_F(SafeWriteOnWindows, AFailedReplaceNeverLosesTheText) {
     EXPECT_EQ(missing, 0) << "another program made the file while it was being replaced";
 }
 
+// The temporary files of replacements in the folder.
+std::vector<fs::path> temporaryFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".nupeka-")) found.push_back(entry.path());
+    return found;
+}
+
+// The backup's exit: a replacement given up from another thread while it writes. Its temporary file
+// goes there and then, while its thread still writes, and never takes the target's place.
+TEST_F(SafeWriteOnWindows, ACancelRemovesTheTemporaryFileAtOnceAndKeepsTheEarlierFile) {
+    const fs::path path = folder / "BackUp.txt";
+    writeBytes(path, "old text");
+    {
+        ReplaceCancel cancel;
+        cancel.cancel();
+        EXPECT_FALSE(replaceFileSafely(path, "new text", {.cancel = &cancel}));
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+    // Larger each time a replacement ends before the cancel catches it in flight.
+    bool caught = false;
+    for (std::size_t size = std::size_t{16} << 20; !caught && size <= (std::size_t{512} << 20); size *= 2) {
+        SCOPED_TRACE(size);
+        const std::string text(size, 'n');
+        ReplaceCancel cancel;
+        std::atomic<bool> done{false};
+        bool replaced = false;
+        std::thread writer([&] {
+            replaced = replaceFileSafely(path, text, {.mayWriteInPlace = false, .cancel = &cancel});
+            done = true;
+        });
+        while (!done && temporaryFiles(folder).empty())
+            std::this_thread::yield();
+        cancel.cancel();
+        const bool inFlight = !done;
+        const std::vector<fs::path> left = temporaryFiles(folder);
+        writer.join();
+        if (replaced) {
+            EXPECT_EQ(readBytes(path), text);
+            writeBytes(path, "old text");
+            continue;
+        }
+        caught = inFlight;
+        // Windows removes the name of a file still open at once; Wine only once the writer, told to
+        // stop, has closed it.
+        expectOnWindows(left.empty(), "a cancel removes the temporary file while its thread still writes");
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+    EXPECT_TRUE(caught) << "no replacement was still in flight when it was cancelled";
+}
+
 // A large memo: Japanese lines with CR LF, each version of it a different length, so that a file
 // cut short or mixed from two versions can never pass for either.
 std::u16string largeMemo(char16_t mark, std::size_t lines) {
