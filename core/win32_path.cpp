@@ -104,7 +104,8 @@ std::optional<std::wstring> joined(std::wstring_view path, std::wstring_view cur
 }
 
 // Without "." and ".." parts (".." goes no higher than the root), runs of separators or "/", and
-// without the trailing dots and blanks of the last part, which Win32 drops too.
+// trimmed as Win32 trims a path: a folder's name loses one trailing dot, the last name all its
+// trailing dots and blanks.
 std::optional<std::wstring> normalised(std::wstring_view path) {
     const std::optional<RootAndRest> parts = split(path);
     if (!parts) return std::nullopt;
@@ -122,12 +123,17 @@ std::optional<std::wstring> normalised(std::wstring_view path) {
             kept.push_back(part);
         }
     }
-    const bool endsInSeparator = !parts->rest.empty() && isSeparator(parts->rest.back());
+    bool endsInSeparator = !parts->rest.empty() && isSeparator(parts->rest.back());
+    for (std::size_t i = 0; i + (endsInSeparator ? 0 : 1) < kept.size(); ++i)
+        if (kept[i].ends_with(L'.')) kept[i].remove_suffix(1);
     if (!endsInSeparator && !kept.empty()) {
         std::wstring_view& last = kept.back();
         while (!last.empty() && (last.back() == L'.' || last.back() == L' '))
             last.remove_suffix(1);
-        if (last.empty()) kept.pop_back();
+        if (last.empty()) {
+            kept.pop_back();
+            endsInSeparator = true;
+        }
     }
     std::wstring out = parts->root;
     for (std::size_t i = 0; i < kept.size(); ++i) {
