@@ -67,6 +67,28 @@ bool creationTimesCanBeSet(const fs::path& folder) {
     return kept;
 }
 
+// Whether a file that is still open can leave its folder at once (a delete with POSIX semantics):
+// NTFS since Windows 10 can; Wine removes such a file only once it is closed.
+bool openFilesCanLeaveAtOnce(const fs::path& folder) {
+    const fs::path probe = folder / "removal-probe";
+    const HANDLE open = CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (open == INVALID_HANDLE_VALUE) return false;
+    const HANDLE remover =
+        CreateFileW(probe.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    // 21: FileDispositionInfoEx.
+    const bool removed =
+        remover != INVALID_HANDLE_VALUE &&
+        SetFileInformationByHandle(remover, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &now, sizeof now) &&
+        GetFileAttributesW(probe.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (remover != INVALID_HANDLE_VALUE) CloseHandle(remover);
+    CloseHandle(open);
+    DeleteFileW(probe.c_str());
+    return removed;
+}
+
 DWORD attributesOf(const fs::path& path) {
     return GetFileAttributesW(path.c_str());
 }
@@ -260,8 +282,9 @@ TEST_F(SafeWriteOnWindows, ACancelRemovesTheTemporaryFileAtOnceAndKeepsTheEarlie
         }
         caught = inFlight;
         // Windows removes the name of a file still open at once; Wine only once the writer, told to
-        // stop, has closed it.
-        expectOnWindows(left.empty(), "a cancel removes the temporary file while its thread still writes");
+        // stop, has closed it, and is excused only where it cannot.
+        expectOnWindows(left.empty(), "a cancel removes the temporary file while its thread still writes",
+                        !openFilesCanLeaveAtOnce(folder));
         EXPECT_EQ(readBytes(path), "old text");
         EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
     }
