@@ -1,9 +1,10 @@
 // Windows only: what a save does with the read-only and hidden attributes, device names, the
-// creation time and a writer killed while it saves. The POSIX forms are in safe_write_test.cpp and
-// faults_test.cpp.
+// creation time, a cancel from another thread and a writer killed while it saves. The POSIX forms are
+// in safe_write_test.cpp and faults_test.cpp.
 //
-// A promise that only Windows' own file systems can keep (a creation time that can be set) is
-// reported under Wine, not failed; everything else fails under Wine as on Windows.
+// Three promises only Windows' own file systems keep are reported under Wine, not failed: a creation
+// time a program sets, an open file that leaves its folder at once, a new file hidden from the moment
+// it is made. Everything else fails under Wine as on Windows.
 #ifdef _WIN32
 
 #include "core/document_file.h"
