@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+#include "core/win32_path.h"
+
 #include <windows.h>
 
 namespace {
@@ -19,7 +21,7 @@ std::string utf8(const wchar_t* text) {
 std::optional<std::vector<FolderEntry>> readFolderEntries(const std::filesystem::path& folder) {
     // An empty path would ask for "*", the current directory; it names no folder, as on Linux.
     if (folder.empty()) return std::nullopt;
-    const std::wstring query = (folder / L"*").wstring();
+    const std::wstring query = win32Path(folder / L"*");
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW(query.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "core/win32_path.h"
+
 #include <windows.h>
 #else
 #include <cerrno>
@@ -123,9 +125,12 @@ class Handle {
     HANDLE handle_;
 };
 
-bool writeAll(HANDLE file, std::string_view bytes) {
+// A writer that is told to stop does so within a few megabytes: a file removed while it is open
+// leaves its folder only once it is closed where the file system cannot remove it at once.
+bool writeAll(HANDLE file, std::string_view bytes, const ReplaceCancelTurn* turn = nullptr) {
     while (!bytes.empty()) {
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (turn && turn->cancelled()) return false;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 4u << 20));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), ask, &written, nullptr) || written == 0) return false;
         bytes.remove_prefix(written);
@@ -133,10 +138,12 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-// The file a symbolic link leads to; the path itself when it leads nowhere yet.
+// The file a symbolic link leads to, in the long form the system names it with; the path itself when
+// it leads nowhere yet.
 std::filesystem::path followLinks(const std::filesystem::path& path) {
-    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle file(CreateFileW(win32Path(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) return path;
     std::wstring final(MAX_PATH, L'\0');
     DWORD size = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
@@ -150,7 +157,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
 }
 
 bool writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    Handle file(CreateFileW(win32Path(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK && writeAll(file.get(), bytes) &&
            SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) && file.close();
@@ -162,34 +169,25 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
 constexpr DWORD shownAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-void showAs(const std::filesystem::path& file, DWORD attributes) {
+void showAs(const std::wstring& file, DWORD attributes) {
     const DWORD now = GetFileAttributesW(file.c_str());
     if (now == INVALID_FILE_ATTRIBUTES || ((now ^ attributes) & shownAttributes) == 0) return;
     const DWORD shown = (now & ~shownAttributes) | (attributes & shownAttributes);
     SetFileAttributesW(file.c_str(), shown != 0 ? shown : FILE_ATTRIBUTE_NORMAL);
 }
 
-// The temporary file takes the target's place; false leaves the earlier file as it was, or, where
-// the system has removed it already, the text in the temporary file under its own name.
-bool takePlace(const std::filesystem::path& target, const std::filesystem::path& temporary,
-               DWORD attributes) {
-    // ReplaceFileW gives the new file the replaced file's attributes, security and creation time.
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-        // Not every ReplaceFileW does: Wine's keeps the temporary file's.
-        showAs(target, attributes);
-        return true;
-    }
-    const DWORD error = GetLastError();
-    // The earlier file is gone already (1176), or lies under a name the system does not say (1177):
-    // the temporary file holds the only copy of the text, so it is moved into place, never removed.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        showAs(temporary, attributes);
-        return MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    }
-    DeleteFileW(temporary.c_str());
-    return false;
+// Removes a file that another thread may still be writing: its name goes at once where the file
+// system can do that (NTFS since Windows 10), and where it cannot, once the last handle is closed.
+void removeNow(const std::wstring& file) {
+    Handle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) return;
+    // FileDispositionInfoEx, which MinGW's headers name only for a later _WIN32_WINNT than ours.
+    constexpr auto dispositionEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    if (SetFileInformationByHandle(handle.get(), dispositionEx, &now, sizeof now)) return;
+    FILE_DISPOSITION_INFO once{TRUE};
+    SetFileInformationByHandle(handle.get(), FileDispositionInfo, &once, sizeof once);
 }
 
 } // namespace
@@ -197,42 +195,53 @@ bool takePlace(const std::filesystem::path& target, const std::filesystem::path&
 bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
                        const ReplaceOptions& options) {
     if (path.empty() || path.native().find(L'\0') != std::wstring::npos) return false;
+    if (options.cancel && options.cancel->cancelled()) return false;
     const std::filesystem::path target = followLinks(path);
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == L"." || name == L"..") return false;
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    const std::wstring targetName = win32Path(target);
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    const bool exists = GetFileAttributesExW(targetName.c_str(), GetFileExInfoStandard, &old) != 0;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
+    if (exists &&
+        (old.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
         return false;
 
     const std::filesystem::path folder = target.parent_path();
-    std::filesystem::path temporary;
+    std::wstring temporary;
+    ReplaceCancelTurn turn(options.cancel);
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD createError = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < temporaryAttempts && createError == ERROR_FILE_EXISTS; ++attempt) {
-        temporary = folder / temporaryName();
-        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-                              nullptr);
+        temporary = win32Path(folder / temporaryName());
+        // Shared for deletion, so that a cancel on another thread can remove it while it is written.
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
         createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
     }
     Handle file(created);
+    // Nothing was begun, so a cancel still stops an in-place write; once it runs, it runs.
     if (!file.valid())
-        return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace &&
+        return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace && !turn.cancelled() &&
                writeInPlace(target, bytes);
+    if (!turn.hold([temporary] { removeNow(temporary); })) return false;
 
-    bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    bool written = writeAll(file.get(), bytes, &turn);
+    // The saved file keeps the replaced one's creation time, where the file system keeps one.
+    if (written && exists) SetFileTime(file.get(), &old.ftCreationTime, nullptr, nullptr);
+    written = written && FlushFileBuffers(file.get());
     written = file.close() && written;
     if (!written) {
-        DeleteFileW(temporary.c_str());
+        turn.discard();
         return false;
     }
-    if (exists) return takePlace(target, temporary, attributes);
-    // A new file shows as any new file does.
-    showAs(temporary, FILE_ATTRIBUTE_ARCHIVE);
-    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileW(temporary.c_str());
-    return false;
+    // Shown as the file it replaces, or as any new file, just before it takes that file's place: one
+    // rename, so that the earlier file or the new one is there at every moment.
+    return turn.takePlace([&] {
+        showAs(temporary, exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE);
+        const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
+        return MoveFileExW(temporary.c_str(), targetName.c_str(), replace | MOVEFILE_WRITE_THROUGH) != 0;
+    });
 }
 
 #else

@@ -1,9 +1,10 @@
-// Windows only: what a save does with the read-only and hidden attributes, device names,
-// ReplaceFileW and a writer killed while it saves. The POSIX forms are in safe_write_test.cpp and
-// faults_test.cpp.
+// Windows only: what a save does with the read-only and hidden attributes, device names, the
+// creation time, a cancel from another thread and a writer killed while it saves. The POSIX forms are
+// in safe_write_test.cpp and faults_test.cpp.
 //
-// Wine's ReplaceFileW is neither atomic nor keeps what Windows keeps; what only Windows promises is
-// reported under Wine, not failed.
+// Three promises only Windows' own file systems keep are reported under Wine, not failed: a creation
+// time a program sets, an open file that leaves its folder at once, a new file hidden from the moment
+// it is made. Everything else fails under Wine as on Windows.
 #ifdef _WIN32
 
 #include "core/document_file.h"
@@ -40,14 +41,53 @@ bool underWine() {
 }
 
 // A promise only Windows keeps fails the test there and is reported under Wine.
-void expectOnWindows(bool kept, const std::string& promise) {
+void expectOnWindows(bool kept, const std::string& promise, bool excusedUnderWine = true) {
     if (kept) return;
-    if (underWine()) {
+    if (underWine() && excusedUnderWine) {
         std::fprintf(stderr, "[ WINE     ] not kept under Wine: %s\n", promise.c_str());
         testing::Test::RecordProperty("wine", promise);
     } else {
         ADD_FAILURE() << promise;
     }
+}
+
+// Whether a file's creation time, once set, reads back as set: Windows' file systems keep one of
+// their own; under Wine a Linux file system has none that a program may set.
+bool creationTimesCanBeSet(const fs::path& folder) {
+    const fs::path probe = folder / "creation-time-probe";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // 2001-01-01, long before any file of the test was made.
+    const FILETIME set{0xC89DC000u, 0x01C07385u};
+    FILETIME read{};
+    const bool kept = SetFileTime(file, &set, nullptr, nullptr) &&
+                      GetFileTime(file, &read, nullptr, nullptr) && CompareFileTime(&read, &set) == 0;
+    CloseHandle(file);
+    DeleteFileW(probe.c_str());
+    return kept;
+}
+
+// Whether a file that is still open can leave its folder at once (a delete with POSIX semantics):
+// NTFS since Windows 10 can; Wine removes such a file only once it is closed.
+bool openFilesCanLeaveAtOnce(const fs::path& folder) {
+    const fs::path probe = folder / "removal-probe";
+    const HANDLE open = CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (open == INVALID_HANDLE_VALUE) return false;
+    const HANDLE remover =
+        CreateFileW(probe.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    // 21: FileDispositionInfoEx.
+    const bool removed =
+        remover != INVALID_HANDLE_VALUE &&
+        SetFileInformationByHandle(remover, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &now, sizeof now) &&
+        GetFileAttributesW(probe.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (remover != INVALID_HANDLE_VALUE) CloseHandle(remover);
+    CloseHandle(open);
+    DeleteFileW(probe.c_str());
+    return removed;
 }
 
 DWORD attributesOf(const fs::path& path) {
@@ -103,7 +143,10 @@ TEST_F(SafeWriteOnWindows, KeepsTheFilesHiddenAndSystemAttributesAndItsCreationT
         EXPECT_EQ(readBytes(path), "new");
         EXPECT_EQ(attributesOf(path) & shown, attributes & shown);
         const FILETIME now = creationTime(path);
-        expectOnWindows(CompareFileTime(&now, &created) == 0, "ReplaceFileW keeps the creation time");
+        // Under Wine the creation time is excused only where it cannot be set at all.
+        expectOnWindows(CompareFileTime(&now, &created) == 0,
+                        "a save keeps the creation time of the file it replaces",
+                        !creationTimesCanBeSet(folder));
         EXPECT_EQ(entries(folder), std::vector<std::string>{"memo.txt"});
         ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
         fs::remove(path);
@@ -146,9 +189,10 @@ TEST_F(SafeWriteOnWindows, FailsAndLeavesTheEarlierFileAsItWas) {
     }
 }
 
-// Under Wine, ReplaceFileW removes the earlier file before it moves the new one in; another
-// program that makes the file in between makes the move fail. The text of the save must never be
-// lost with it: it is the new file, or the save fails with the old or the new text still there.
+// The earlier file gives way to the new one in one rename, so the name is never free: another
+// program that tries to make the file all through the save never can. Whatever it does, the text of
+// the save is never lost: it is the new file, or the save fails with the old or the new text still
+// there.
 TEST_F(SafeWriteOnWindows, AFailedReplaceNeverLosesTheText) {
     const fs::path path = folder / "memo.txt";
     const std::string oldText = "old text";
@@ -191,6 +235,61 @@ TEST_F(SafeWriteOnWindows, AFailedReplaceNeverLosesTheText) {
         }
     }
     std::fprintf(stderr, "the file was missing for a moment in %d of 100 saves\n", missing);
+    EXPECT_EQ(missing, 0) << "another program made the file while it was being replaced";
+}
+
+// The temporary files of replacements in the folder.
+std::vector<fs::path> temporaryFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".nupeka-")) found.push_back(entry.path());
+    return found;
+}
+
+// The backup's exit: a replacement given up from another thread while it writes. Its temporary file
+// goes there and then, while its thread still writes, and never takes the target's place.
+TEST_F(SafeWriteOnWindows, ACancelRemovesTheTemporaryFileAtOnceAndKeepsTheEarlierFile) {
+    const fs::path path = folder / "BackUp.txt";
+    writeBytes(path, "old text");
+    {
+        ReplaceCancel cancel;
+        cancel.cancel();
+        EXPECT_FALSE(replaceFileSafely(path, "new text", {.cancel = &cancel}));
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+    // Larger each time a replacement ends before the cancel catches it in flight.
+    bool caught = false;
+    for (std::size_t size = std::size_t{16} << 20; !caught && size <= (std::size_t{512} << 20); size *= 2) {
+        SCOPED_TRACE(size);
+        const std::string text(size, 'n');
+        ReplaceCancel cancel;
+        std::atomic<bool> done{false};
+        bool replaced = false;
+        std::thread writer([&] {
+            replaced = replaceFileSafely(path, text, {.mayWriteInPlace = false, .cancel = &cancel});
+            done = true;
+        });
+        while (!done && temporaryFiles(folder).empty())
+            std::this_thread::yield();
+        cancel.cancel();
+        const bool inFlight = !done;
+        const std::vector<fs::path> left = temporaryFiles(folder);
+        writer.join();
+        if (replaced) {
+            EXPECT_EQ(readBytes(path), text);
+            writeBytes(path, "old text");
+            continue;
+        }
+        caught = inFlight;
+        // Windows removes the name of a file still open at once; Wine only once the writer, told to
+        // stop, has closed it, and is excused only where it cannot.
+        expectOnWindows(left.empty(), "a cancel removes the temporary file while its thread still writes",
+                        !openFilesCanLeaveAtOnce(folder));
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+    EXPECT_TRUE(caught) << "no replacement was still in flight when it was cancelled";
 }
 
 // A large memo: Japanese lines with CR LF, each version of it a different length, so that a file
@@ -215,7 +314,7 @@ const std::u16string& memoVersion(int version) {
 
 constexpr const wchar_t* childPathVariable = L"NUPEKA_SAVE_CHILD_PATH";
 constexpr const wchar_t* childVersionVariable = L"NUPEKA_SAVE_CHILD_VERSION";
-constexpr const wchar_t* childReadyVariable = L"NUPEKA_SAVE_CHILD_READY";
+constexpr const wchar_t* childEventsVariable = L"NUPEKA_SAVE_CHILD_EVENTS";
 
 std::wstring variable(const wchar_t* name) {
     wchar_t value[MAX_PATH * 2];
@@ -223,60 +322,101 @@ std::wstring variable(const wchar_t* name) {
     return size > 0 && size < MAX_PATH * 2 ? std::wstring(value, size) : std::wstring();
 }
 
-// The saving half of KilledWhileSaving: this program started again with the path and the version
-// in its environment. It signals the event just before it saves.
-TEST(SaveInChildProcess, SavesTheVersionItIsGiven) {
-    const std::wstring path = variable(childPathVariable);
-    if (path.empty()) GTEST_SKIP() << "run by KilledWhileSaving in a process of its own";
-    const std::u16string& text = memoVersion(variable(childVersionVariable) == L"1" ? 1 : 0);
-    const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, variable(childReadyVariable).c_str());
-    ASSERT_NE(ready, nullptr);
-    SetEvent(ready);
-    CloseHandle(ready);
-    EXPECT_TRUE(writeDocumentFile(path, text));
+void signal(const std::wstring& name) {
+    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr);
+    SetEvent(event);
+    CloseHandle(event);
 }
+
+// The saving half of KilledWhileSaving: this program started again with the path, the version and
+// the events' names in its environment, and only this test. Disabled, so that it neither runs nor
+// shows as skipped in the suite's own run. It signals one event just before it saves and another
+// once the save is done.
+TEST(SaveInChildProcess, DISABLED_SavesTheVersionItIsGiven) {
+    const std::wstring path = variable(childPathVariable);
+    ASSERT_FALSE(path.empty()) << "run by KilledWhileSaving in a process of its own";
+    const std::u16string& text = memoVersion(variable(childVersionVariable) == L"1" ? 1 : 0);
+    const std::wstring events = variable(childEventsVariable);
+    signal(events + L"-ready");
+    ASSERT_TRUE(writeDocumentFile(path, text));
+    signal(events + L"-saved");
+}
+
+class Event {
+  public:
+    explicit Event(const std::wstring& name) : handle_(CreateEventW(nullptr, TRUE, FALSE, name.c_str())) {}
+    ~Event() {
+        if (handle_) CloseHandle(handle_);
+    }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
 
 class KilledWhileSaving : public SafeWriteOnWindows {
   protected:
-    // Saves the version over path in a child process and ends it delay after it starts; a negative
-    // delay lets it finish. Returns how long the child lived.
+    // Saves the version over path in a child process and ends it delay after the child starts its
+    // save; a negative delay lets it finish. Returns how long the save itself took when it finished,
+    // zero when it was killed.
     Clock::duration saveInChild(const fs::path& path, int version, Clock::duration delay) {
-        const std::wstring event = L"Local\\nupeka-save-" + std::to_wstring(GetCurrentProcessId());
-        const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+        const std::wstring events = L"Local\\nupeka-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(++children_);
+        const Event ready(events + L"-ready"), saved(events + L"-saved");
         SetEnvironmentVariableW(childPathVariable, path.c_str());
         SetEnvironmentVariableW(childVersionVariable, version == 1 ? L"1" : L"0");
-        SetEnvironmentVariableW(childReadyVariable, event.c_str());
+        SetEnvironmentVariableW(childEventsVariable, events.c_str());
         wchar_t program[MAX_PATH];
         GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring command =
-            L"\"" + std::wstring(program) + L"\" --gtest_filter=SaveInChildProcess.SavesTheVersionItIsGiven";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
+        const std::wstring command = L"\"" + std::wstring(program) +
+                                     L"\" --gtest_also_run_disabled_tests"
+                                     L" --gtest_filter=SaveInChildProcess.DISABLED_SavesTheVersionItIsGiven";
+        // Wine now and then fails to start a process, or starts one that ends before it runs a line
+        // of the test, while the last one is still being taken down: such a child has not touched
+        // the file yet, so it is started again, with a longer pause each time.
         PROCESS_INFORMATION child{};
-        // Wine now and then fails to start a process while the last one is still being reaped: try
-        // again before calling it a failure.
-        bool started = false;
-        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-            if (attempt > 0) Sleep(200);
-            started = CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                     nullptr, nullptr, &startup, &child);
+        bool running = false;
+        for (int attempt = 0; attempt < startAttempts && !running; ++attempt) {
+            if (attempt > 0) {
+                ++restarts_;
+                Sleep(100 * attempt);
+            }
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            std::wstring line = command;
+            if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                nullptr, &startup, &child))
+                continue;
+            const HANDLE waits[2] = {ready.get(), child.hProcess};
+            running = WaitForMultipleObjects(2, waits, FALSE, 60'000) == WAIT_OBJECT_0;
+            if (!running) {
+                TerminateProcess(child.hProcess, 9);
+                WaitForSingleObject(child.hProcess, 60'000);
+                CloseHandle(child.hThread);
+                CloseHandle(child.hProcess);
+            }
         }
         SetEnvironmentVariableW(childPathVariable, nullptr);
-        EXPECT_TRUE(started);
-        if (!started) {
-            CloseHandle(ready);
+        if (!running) {
+            ADD_FAILURE() << "no child process started its save in " << startAttempts << " attempts";
             return {};
         }
-        const HANDLE waits[2] = {ready, child.hProcess};
-        EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60'000), WAIT_OBJECT_0);
         const Clock::time_point start = Clock::now();
+        Clock::duration saving{};
         if (delay >= Clock::duration::zero()) {
             while (Clock::now() - start < delay) {
             }
             TerminateProcess(child.hProcess, 9);
+        } else {
+            const HANDLE waits[2] = {saved.get(), child.hProcess};
+            EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60'000), WAIT_OBJECT_0);
+            saving = Clock::now() - start;
         }
-        WaitForSingleObject(child.hProcess, 60'000);
-        const Clock::duration lived = Clock::now() - start;
+        // Once the process has ended, the file is as the kill left it.
+        EXPECT_EQ(WaitForSingleObject(child.hProcess, 60'000), WAIT_OBJECT_0);
         DWORD code = 0;
         GetExitCodeProcess(child.hProcess, &code);
         if (delay < Clock::duration::zero()) {
@@ -284,72 +424,78 @@ class KilledWhileSaving : public SafeWriteOnWindows {
         }
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
-        CloseHandle(ready);
-        return lived;
+        return saving;
     }
+
+    static constexpr int startAttempts = 10;
+    int children_ = 0;
+    int restarts_ = 0;
 };
 
 // A writer that empties the file first and then writes would be caught here with the file empty or
-// cut short: the target must always be one whole version.
+// cut short, one that removes the file before it moves the new one in with the file missing: the
+// target must always be one whole version, shown as it was.
 TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWholeAndNothingElseInSight) {
     const fs::path path = folder / "memo.txt";
     const std::string files[2] = {documentFileBytes(memoVersion(0)), documentFileBytes(memoVersion(1))};
     ASSERT_GT(files[0].size(), 4u << 20);
 
     ASSERT_TRUE(writeDocumentFile(path, memoVersion(0)));
-    Clock::duration whole = saveInChild(path, 1, Clock::duration(-1));
-    whole = std::max(whole, saveInChild(path, 0, Clock::duration(-1)));
+    Clock::duration saving = saveInChild(path, 1, Clock::duration(-1));
+    saving = std::max(saving, saveInChild(path, 0, Clock::duration(-1)));
     ASSERT_EQ(readBytes(path), files[0]);
-    std::fprintf(
-        stderr, "a whole save takes %lld ms\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(saving).count();
+    ASSERT_GT(us, 0);
+    std::fprintf(stderr, "a whole save takes %lld ms\n", us / 1000);
 
+    // Every other kill comes near the end of the save, where the new file takes the old one's place.
     std::mt19937 random(2024);
-    std::uniform_int_distribution<long long> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5);
+    std::uniform_int_distribution<long long> anywhere(0, us * 6 / 5), nearTheEnd(us * 4 / 5, us * 21 / 20);
     int current = 0;
     int keptOld = 0, tookNew = 0;
     constexpr int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         const int next = 1 - current;
-        saveInChild(path, next, std::chrono::microseconds(moment(random)));
+        const long long moment = round % 2 == 0 ? anywhere(random) : nearTheEnd(random);
+        saveInChild(path, next, std::chrono::microseconds(moment));
         const std::string now = readBytes(path);
-        const bool oneVersion = now == files[current] || now == files[next];
-        expectOnWindows(oneVersion, "a killed save leaves the old or the new file whole (a file of " +
-                                        std::to_string(now.size()) + " bytes in round " +
-                                        std::to_string(round) + ")");
         if (now == files[next]) {
             ++tookNew;
             current = next;
         } else if (now == files[current]) {
             ++keptOld;
         } else {
-            // Under Wine: the old version is put back for the next round.
+            ADD_FAILURE() << "a killed save left "
+                          << (fs::exists(path) ? "a file of " + std::to_string(now.size()) + " bytes"
+                                               : "no file")
+                          << " in place of either version, killed " << moment << " us into the save";
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             writeBytes(path, files[current]);
         }
-        // Under Wine a kill between its ReplaceFileW and the attributes put right leaves the file
-        // hidden; it is shown again for the next round.
-        const bool shown = (attributesOf(path) & FILE_ATTRIBUTE_HIDDEN) == 0;
-        expectOnWindows(shown, "a killed save leaves the file shown");
-        if (!shown) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        // A killed writer cannot remove its temporary file; it lies beside the target, hidden.
-        // Under Wine, ReplaceFileW leaves a temporary file of its own, and a file made hidden is not
-        // always hidden yet when the kill comes.
+        EXPECT_EQ(attributesOf(path) & FILE_ATTRIBUTE_HIDDEN, 0u) << "a killed save left the file hidden";
+        // A killed writer cannot remove its temporary file; it lies beside the target, hidden. It shows
+        // only in the moment between being made to show as the target and taking its place, whole.
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name == "memo.txt") continue;
-            expectOnWindows(name.starts_with(".nupeka-"),
-                            "a killed save leaves no file but its own temporary one (" + name + ")");
-            expectOnWindows((attributesOf(entry.path()) & FILE_ATTRIBUTE_HIDDEN) != 0,
-                            "a killed save's temporary file is hidden (" + name + ")");
+            EXPECT_TRUE(name.starts_with(".nupeka-")) << "a killed save left " << name;
+            if ((attributesOf(entry.path()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
+                const std::string left = readBytes(entry.path());
+                EXPECT_TRUE(left == files[next] || left.empty())
+                    << "a killed save's temporary file shows before it is whole (" << left.size()
+                    << " bytes)";
+                // Windows makes a file with its attributes; Wine makes it first and gives it them after.
+                expectOnWindows(!left.empty(), "a killed save's temporary file is hidden from the start");
+            }
             SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
             fs::remove(entry.path());
         }
     }
-    std::fprintf(stderr, "%d kills kept the old file, %d came after the new one was in place\n", keptOld,
-                 tookNew);
+    std::fprintf(stderr,
+                 "%d kills kept the old file, %d came after the new one was in place; %d children "
+                 "were started again\n",
+                 keptOld, tookNew, restarts_);
     // Kills before the file was replaced and after it: both ends of the save were reached.
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(tookNew, 0);
