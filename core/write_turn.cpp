@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,9 @@ struct Turns {
     std::mutex mutex;
     std::condition_variable given;
     std::vector<std::filesystem::path> held;
+    WriteTurn::Moment landings = 0;
+    // The moment of the last landing on each file that has had one.
+    std::map<std::filesystem::path, WriteTurn::Moment> lastLanding;
 };
 
 // Never destroyed: a writer abandoned at exit may still give its turn back after the statics go.
@@ -45,4 +49,23 @@ WriteTurn::~WriteTurn() {
         all.held.erase(std::find(all.held.begin(), all.held.end(), file_));
     }
     all.given.notify_all();
+}
+
+WriteTurn::Moment WriteTurn::now() {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    return all.landings;
+}
+
+void WriteTurn::landed() const {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    all.lastLanding[file_] = ++all.landings;
+}
+
+bool WriteTurn::landedSince(Moment noted) const {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    const auto found = all.lastLanding.find(file_);
+    return found != all.lastLanding.end() && found->second > noted;
 }

@@ -1,6 +1,9 @@
 // The backup's writer thread: the newest snapshot wins, failures pass silently, a writer of the same
-// file waits its turn, and the end of the program waits for a write only so long.
+// file waits its turn, a save that landed is never overwritten by an older snapshot, a file that is
+// still what the last write left is not written again, and the end of the program waits for a write
+// only so long.
 
+#include "core/backup_place.h"
 #include "core/backup_writer.h"
 #include "core/document_file.h"
 #include "core/encoded_text.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -121,6 +126,142 @@ TEST_F(BackupWriterTest, StopGivesUpOnAWriteThatCannotEndAndKeepsTheEarlierFile)
     { const WriteTurn again(backup); }
     EXPECT_EQ(readBytes(backup), "earlier\r\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+}
+
+TEST_F(BackupWriterTest, ASecondStopAfterGivingUpReturnsAtOnce) {
+    std::optional<WriteTurn> held(std::in_place, backup);
+    BackupWriter writer;
+    writer.write(backup, snapshotOf(u"never"));
+    writer.stop(50ms);
+    // The write given up on is still blocked; the stop is done and does not wait for it again.
+    const auto start = std::chrono::steady_clock::now();
+    writer.stop(20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    held.reset();
+}
+
+// The user's save of the document to the backup's own path, while a snapshot taken before it waits
+// for the turn and a newer one waits behind it: the saved text stays, whichever comes first.
+TEST_F(BackupWriterTest, NoSnapshotTakenBeforeASaveIsWrittenOverIt) {
+    std::ofstream(backup, std::ios::binary) << "earlier\r\n";
+    BackupWriter writer;
+    {
+        const WriteTurn save(backup);
+        writer.write(backup, snapshotOf(u"older"));
+        std::this_thread::sleep_for(20ms);
+        writer.write(backup, snapshotOf(u"older still waiting"));
+        std::ofstream(backup, std::ios::binary | std::ios::trunc) << "saved\r\n";
+        save.landed();
+    }
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "saved\r\n");
+
+    // A snapshot handed over after the save is the newer text and is written.
+    writer.write(backup, snapshotOf(u"after the save"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "after the save\r\n");
+
+    // A save of another file is no reason to skip this one.
+    {
+        const WriteTurn other(folder / "memo.txt");
+        writer.write(backup, snapshotOf(u"while memo.txt is saved"));
+        other.landed();
+    }
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "while memo.txt is saved\r\n");
+}
+
+struct Damage {
+    const char* name;
+    void (*make)(const fs::path& backup);
+};
+
+const Damage damages[] = {
+    {"removed", [](const fs::path& backup) { fs::remove(backup); }},
+    {"truncated", [](const fs::path& backup) { fs::resize_file(backup, 3); }},
+    {"changed in place, same size",
+     [](const fs::path& backup) {
+         std::fstream file(backup, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(0);
+         file << 'X';
+     }},
+    {"replaced by another file",
+     [](const fs::path& backup) {
+         const fs::path other = backup.parent_path() / "other";
+         std::ofstream(other, std::ios::binary) << "someone else's\r\n";
+         fs::rename(other, backup);
+     }},
+};
+
+TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
+    std::u16string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += u"変わらない行 unchanged line\r\n";
+    EncodedText document;
+    document.assign(text);
+    const std::string whole = document.fileForm().bytes();
+    BackupWriter writer;
+    writer.write(backup, document.fileForm());
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_EQ(readBytes(backup), whole);
+
+    const auto unchangedTicksWriteNothing = [&](const char* after) {
+        const std::optional<FileStamp> before = stampOf(backup);
+        ASSERT_TRUE(before) << after;
+        // Long enough for a new write to show in the modification time too.
+        std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 3; ++i) {
+            writer.write(backup, document.fileForm());
+            ASSERT_TRUE(writer.waitUntilIdle(10s));
+        }
+        EXPECT_EQ(stampOf(backup), before) << after;
+        EXPECT_EQ(readBytes(backup), whole) << after;
+    };
+    unchangedTicksWriteNothing("the first write");
+
+    for (const Damage& damage : damages) {
+        damage.make(backup);
+        writer.write(backup, document.fileForm());
+        ASSERT_TRUE(writer.waitUntilIdle(10s));
+        EXPECT_EQ(readBytes(backup), whole) << damage.name;
+        unchangedTicksWriteNothing(damage.name);
+    }
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+
+    // An edit is written at once.
+    document.replace(0, 1, 1, [](std::string& out, std::size_t) { out += "edited\r\n"; });
+    writer.write(backup, document.fileForm());
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), document.fileForm().bytes());
+}
+
+// Renamed between two writes, the folder held keeps the backup; a new folder with the old name gets
+// nothing.
+TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
+    const fs::path start = folder / "start";
+    fs::create_directory(start);
+    const auto held = std::make_shared<const HeldFolder>(start);
+    const BackupPlace place(held, "BackUp.txt");
+    BackupWriter writer;
+    writer.write(place, snapshotOf(u"first"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(start / "BackUp.txt"), "first\r\n");
+
+    fs::rename(start, folder / "renamed");
+    writer.write(place, snapshotOf(u"second"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    fs::create_directory(start);
+    writer.write(place, snapshotOf(u"third"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(folder / "renamed" / "BackUp.txt"), "third\r\n");
+    EXPECT_TRUE(fs::is_empty(start));
+
+    // Removed, it has no name: nothing is written anywhere.
+    fs::remove_all(folder / "renamed");
+    writer.write(place, snapshotOf(u"fourth"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"start"});
+    EXPECT_TRUE(fs::is_empty(start));
 }
 
 TEST_F(BackupWriterTest, WritersOfOneFileTakeTurnsAndOthersDoNot) {
