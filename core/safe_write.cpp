@@ -18,9 +18,10 @@
 namespace {
 
 // A short name of its own, so even a target whose name is as long as the file system allows gets
-// a temporary file beside it.
+// a temporary file beside it. Saves and the backup writer's thread make names at once: each thread
+// has its own engine.
 std::string temporaryName() {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string name = ".nupeka-";
     for (int i = 0; i < 6; ++i)

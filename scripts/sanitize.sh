@@ -1,10 +1,32 @@
 #!/usr/bin/env bash
-# Builds every test suite into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them. Leak detection stays on; only leaks inside the toolkit and system libraries are
-# suppressed (tests/sanitizer_leaks.supp). Exits non-zero when a test fails or a sanitizer reports.
+# Builds the test suites with sanitizers and runs them. Exits non-zero when a test fails or a
+# sanitizer reports.
+#   scripts/sanitize.sh          every suite, with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                                in build-asan/. Leak detection stays on; only leaks inside the
+#                                toolkit and system libraries are suppressed (tests/sanitizer_leaks.supp).
+#   scripts/sanitize.sh thread   the core and widget suites with ThreadSanitizer, in build-tsan/; the
+#                                user-interface thread and the backup writer share nothing unguarded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+kind=${1:-address}
+case $kind in
+address | thread) ;;
+*) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
 bash scripts/setup.sh
+
+if [ "$kind" = thread ]; then
+    dir=build-tsan
+    bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=thread -DNUPEKA_TESTS=ON -- -j 2
+    # A report ends the suite with a failure. Qt is not built with ThreadSanitizer, so what it does
+    # inside its own threads is not seen; tests/sanitizer_threads.supp names what shows of it anyway.
+    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer_threads.supp"
+    # The suites on a virtual X display test where the window manager puts windows; they have no
+    # second thread of ours.
+    ctest --test-dir "$dir" --output-on-failure -j 2 --timeout 900 -R '^(core|ui)_'
+    exit 0
+fi
+
 dir=build-asan
 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=ON -DNUPEKA_TESTS=ON -- -j 2
 # A suppression matches any frame it is given, and every leak of ours passes through the toolkit's

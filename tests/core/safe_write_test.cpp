@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <grp.h>
@@ -70,6 +72,31 @@ TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(readBytes(path), "");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"a.txt"});
     umask(earlier);
+}
+
+// A save on the user-interface thread while the backup writer replaces another file of the same
+// folder: the two threads share the safe writer and nothing of it unguarded (ThreadSanitizer
+// watches this under scripts/sanitize.sh thread), and each file ends whole.
+TEST_F(SafeWrite, TwoThreadsReplaceTwoFilesOfOneFolderAtOnce) {
+    constexpr int rounds = 300;
+    std::atomic<int> started{0};
+    const auto replaceOften = [&](const fs::path& path, char letter, int& saved) {
+        ++started;
+        while (started < 2) std::this_thread::yield();
+        for (int round = 1; round <= rounds; ++round)
+            saved += replaceFileSafely(path, std::string(round, letter)) ? 1 : 0;
+    };
+    int memoSaved = 0;
+    int backupSaved = 0;
+    std::thread save(replaceOften, folder / "memo.txt", 'm', std::ref(memoSaved));
+    std::thread backup(replaceOften, folder / "BackUp.txt", 'b', std::ref(backupSaved));
+    save.join();
+    backup.join();
+    EXPECT_EQ(memoSaved, rounds);
+    EXPECT_EQ(backupSaved, rounds);
+    EXPECT_EQ(readBytes(folder / "memo.txt"), std::string(rounds, 'm'));
+    EXPECT_EQ(readBytes(folder / "BackUp.txt"), std::string(rounds, 'b'));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 TEST_F(SafeWrite, KeepsTheFilesModeAndOwner) {
