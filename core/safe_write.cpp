@@ -1,9 +1,11 @@
 #include "core/safe_write.h"
 
 #include <algorithm>
-#include <optional>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,6 +16,73 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+void ReplaceCancel::cancel() {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (discard_) std::exchange(discard_, nullptr)();
+}
+
+bool ReplaceCancel::cancelled() const {
+    const std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+// A replacement's side of its ReplaceCancel, if it has one. The temporary file, once made, is
+// registered with it: a cancel removes it there and then, and the rename happens under the cancel's
+// lock only while nothing has cancelled it. Without a ReplaceCancel the same steps simply run.
+struct ReplaceCancelTurn {
+    explicit ReplaceCancelTurn(ReplaceCancel* cancel) : cancel_(cancel) {}
+    // Whatever ends the replacement early removes its temporary file.
+    ~ReplaceCancelTurn() { discard(); }
+    ReplaceCancelTurn(const ReplaceCancelTurn&) = delete;
+    ReplaceCancelTurn& operator=(const ReplaceCancelTurn&) = delete;
+
+    bool cancelled() const { return cancel_ && cancel_->cancelled(); }
+
+    // Registers how to remove the temporary file just made; false, the file removed, when the
+    // replacement was cancelled meanwhile.
+    bool hold(std::function<void()> remove) {
+        if (!cancel_) {
+            discard_ = std::move(remove);
+            return true;
+        }
+        const std::lock_guard lock(cancel_->mutex_);
+        if (cancel_->cancelled_) {
+            remove();
+            return false;
+        }
+        cancel_->discard_ = std::move(remove);
+        return true;
+    }
+
+    // Removes the temporary file, unless a cancel has already.
+    void discard() {
+        if (!cancel_) {
+            if (discard_) std::exchange(discard_, nullptr)();
+            return;
+        }
+        const std::lock_guard lock(cancel_->mutex_);
+        if (cancel_->discard_) std::exchange(cancel_->discard_, nullptr)();
+    }
+
+    // The temporary file takes the target's place through rename, unless the replacement was
+    // cancelled; a cancel waits until the rename is done. A failed rename removes the temporary file.
+    bool takePlace(const std::function<bool()>& rename) {
+        std::unique_lock<std::mutex> lock;
+        std::function<void()>& registered = cancel_ ? cancel_->discard_ : discard_;
+        if (cancel_) lock = std::unique_lock(cancel_->mutex_);
+        if (!registered) return false;
+        const bool done = rename();
+        std::function<void()> discard = std::exchange(registered, nullptr);
+        if (!done) discard();
+        return done;
+    }
+
+  private:
+    ReplaceCancel* cancel_;
+    std::function<void()> discard_;
+};
 
 namespace {
 
@@ -125,7 +194,8 @@ bool takePlace(const std::filesystem::path& target, const std::filesystem::path&
 
 } // namespace
 
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+                       const ReplaceOptions& options) {
     if (path.empty() || path.native().find(L'\0') != std::wstring::npos) return false;
     const std::filesystem::path target = followLinks(path);
     const std::filesystem::path name = target.filename();
@@ -147,7 +217,9 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
         createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
     }
     Handle file(created);
-    if (!file.valid()) return exists && createError == ERROR_ACCESS_DENIED && writeInPlace(target, bytes);
+    if (!file.valid())
+        return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace &&
+               writeInPlace(target, bytes);
 
     bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
     written = file.close() && written;
@@ -176,6 +248,10 @@ class FileDescriptor {
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (valid()) ::close(fd_);
+        fd_ = fd;
+    }
     // Some file systems report a failed write only here.
     bool close() {
         const int fd = fd_;
@@ -200,30 +276,69 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // The kernel's protected-symlinks rule, which it applies to a plain open() but not to links we
 // resolve ourselves: in a sticky folder that anyone may write (/tmp, a shared work folder), anyone
-// may have planted a link, so only ours or the folder owner's is followed there.
-bool mayFollow(const std::filesystem::path& link, const struct stat& linkInfo) {
-    const std::filesystem::path parent = link.parent_path();
-    struct stat folder;
-    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+// may have planted a link, so only ours or the folder owner's is followed there. The folder is the
+// one the link was read from, asked through its own handle.
+bool mayFollow(int folder, const struct stat& link) {
+    struct stat info;
+    if (::fstat(folder, &info) != 0) return false;
+    const bool shared = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
 }
 
-// The file a chain of symbolic links leads to, which need not exist yet; nothing when a link of the
-// chain may not be followed.
-std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
-        if (!S_ISLNK(info.st_mode)) return path;
-        if (!mayFollow(path, info)) return std::nullopt;
+// A path cut at its last separator into the folder ("." when it names none) and the name.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+
+PathParts split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool isFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+// The file a replacement writes: a name in a folder held open, and what is there now.
+struct Target {
+    FileDescriptor folder{-1};
+    std::string name;
+    bool exists = false;
+    struct stat info {};
+};
+
+// Walks the chain of symbolic links that starts at path to the file it leads to, which need not
+// exist yet; false when a link of the chain may not be followed. Each step is taken from the handle
+// of the folder the step before was found in, and a link is checked and read through a handle of
+// its own, so the link checked is the link followed and the folder checked is the folder written
+// to, whatever is renamed meanwhile. The folders named in a path or a link are found by the kernel.
+bool findTarget(const std::string& path, Target& target) {
+    PathParts parts = split(path);
+    target.folder.reset(::open(parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // As many links as the kernel follows in one path.
+    for (int hops = 0; hops <= 40; ++hops) {
+        if (!isFileName(parts.name) || !target.folder.valid()) return false;
+        target.name = parts.name;
+        const FileDescriptor entry(
+            ::openat(target.folder.get(), parts.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.valid()) return errno == ENOENT;
+        if (::fstat(entry.get(), &target.info) != 0) return false;
+        target.exists = true;
+        if (!S_ISLNK(target.info.st_mode)) return true;
+        if (!mayFollow(target.folder.get(), target.info)) return false;
         std::string link(PATH_MAX, '\0');
-        const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
-        if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;
+        const ssize_t size = ::readlinkat(entry.get(), "", link.data(), link.size());
+        if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return false;
         link.resize(static_cast<std::size_t>(size));
-        path = path.parent_path() / link;
+        target.exists = false;
+        parts = split(link);
+        // A link's relative target starts from the folder the link is in.
+        target.folder.reset(
+            ::openat(target.folder.get(), parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    return std::nullopt;
+    return false;
 }
 
 bool mayReplace(int folder, const char* name, const struct stat& old) {
@@ -282,38 +397,44 @@ bool writeInPlace(int folder, const char* name, const struct stat& old, std::str
 
 } // namespace
 
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+                       const ReplaceOptions& options) {
     // A NUL would end the name early and save over some other file.
     if (path.empty() || path.native().find('\0') != std::string::npos) return false;
-    const std::optional<std::filesystem::path> target = followLinks(path);
-    if (!target) return false;
-    const std::filesystem::path name = target->filename();
-    if (name.empty() || name == "." || name == "..") return false;
-    const std::filesystem::path parent = target->parent_path();
-    FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return false;
-
-    struct stat old;
-    const bool exists = ::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) return false;
-    if (exists && !mayReplace(folder.get(), name.c_str(), old)) return false;
+    if (options.cancel && options.cancel->cancelled()) return false;
+    Target target;
+    if (!findTarget(path.native(), target)) return false;
+    const int folder = target.folder.get();
+    const char* const name = target.name.c_str();
+    const bool exists = target.exists;
+    if (exists && !mayReplace(folder, name, target.info)) return false;
 
     std::string temporary;
+    // Declared after the folder and the name it removes, so that it ends before them.
+    ReplaceCancelTurn turn(options.cancel);
     // Private while it is written when it replaces a file; a new file gets the usual mode.
-    FileDescriptor file(createTemporary(folder.get(), exists ? 0600 : 0666, temporary));
-    if (!file.valid())
-        return exists && (errno == EACCES || errno == EPERM) &&
-               writeInPlace(folder.get(), name.c_str(), old, bytes);
+    FileDescriptor file(createTemporary(folder, exists ? 0600 : 0666, temporary));
+    if (!file.valid()) {
+        const bool closedFolder = errno == EACCES || errno == EPERM;
+        // Nothing was begun, so a cancel still stops an in-place write; once it runs, it runs.
+        return exists && closedFolder && options.mayWriteInPlace && !turn.cancelled() &&
+               writeInPlace(folder, name, target.info, bytes);
+    }
+    if (!turn.hold([folder, &temporary] { ::unlinkat(folder, temporary.c_str(), 0); })) return false;
 
-    bool written = writeAll(file.get(), bytes) && (!exists || keepOwnerAndMode(file.get(), old)) &&
+    bool written = writeAll(file.get(), bytes) && (!exists || keepOwnerAndMode(file.get(), target.info)) &&
                    ::fsync(file.get()) == 0;
     written = file.close() && written;
-    if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
+    if (!written) {
+        turn.discard();
         return false;
     }
-    // Makes the rename itself last; the new file is in place whatever this reports.
-    ::fsync(folder.get());
+    if (!turn.takePlace([&] { return ::renameat(folder, temporary.c_str(), folder, name) == 0; }))
+        return false;
+    // Makes the rename itself last; the new file is in place whatever this reports. The folder was
+    // opened to be walked, not read.
+    const FileDescriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.valid()) ::fsync(readable.get());
     return true;
 }
 

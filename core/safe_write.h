@@ -1,13 +1,48 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string_view>
+
+// Lets another thread give up a replacement in flight. Thread-safe; one replacement at a time.
+class ReplaceCancel {
+  public:
+    ReplaceCancel() = default;
+    ReplaceCancel(const ReplaceCancel&) = delete;
+    ReplaceCancel& operator=(const ReplaceCancel&) = delete;
+
+    // Removes the temporary file of the replacement in flight right away, without waiting for its
+    // thread, and keeps it from ever taking the target's place; a replacement not started yet fails.
+    void cancel();
+    bool cancelled() const;
+
+  private:
+    friend struct ReplaceCancelTurn;
+
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+    // Removes the temporary file of the replacement in flight; empty when there is none.
+    std::function<void()> discard_;
+};
+
+struct ReplaceOptions {
+    // Where no temporary file can be made beside the target but the target may be written: write it
+    // in place (a document) or fail (the backup, which must never be left half-written).
+    bool mayWriteInPlace = true;
+    // Once cancelled (before or during the replacement), the replacement's temporary file is
+    // removed and it never takes the target's place; the earlier file stays as it was.
+    ReplaceCancel* cancel = nullptr;
+};
 
 // Replaces the file at path with bytes so that a failure leaves the earlier file as it was.
 // The bytes go to a temporary file in the same folder that then takes the target's place in one
 // step; a symbolic link is followed to its file, and the file's permissions are kept. In a sticky
 // folder that anyone may write, only a link of the user's own or of the folder's owner is followed:
-// a save through another's link there fails and leaves the link and its file alone. A target
-// without any write permission bit is read-only, also for an administrator. Where the folder allows
-// no new file but the file may be written, the file is written in place.
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes);
+// a save through another's link there fails and leaves the link and its file alone. The links are
+// checked and the file written through the folders' handles, so a link swapped in meanwhile is never
+// followed. A target without any write permission bit is read-only, also for an administrator.
+// Where the folder allows no new file but the file may be written, the file is written in place
+// when options allow it.
+bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+                       const ReplaceOptions& options = {});

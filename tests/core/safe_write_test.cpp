@@ -82,7 +82,8 @@ TEST_F(SafeWrite, TwoThreadsReplaceTwoFilesOfOneFolderAtOnce) {
     std::atomic<int> started{0};
     const auto replaceOften = [&](const fs::path& path, char letter, int& saved) {
         ++started;
-        while (started < 2) std::this_thread::yield();
+        while (started < 2)
+            std::this_thread::yield();
         for (int round = 1; round <= rounds; ++round)
             saved += replaceFileSafely(path, std::string(round, letter)) ? 1 : 0;
     };
@@ -201,6 +202,49 @@ TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
         EXPECT_EQ(readBytes(folder / "target-0.txt"), "precious");
     }
     EXPECT_EQ(entries(shared), (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
+}
+
+// The race the rule above would lose if it were checked by name and then written by name: another
+// user's link is swapped in, again and again, for what the name held when it was checked (a
+// regular file, or the user's own link that may be followed), while saves and backups replace it.
+TEST_F(SafeWrite, NeverWritesThroughALinkSwappedInWhileItSaves) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links that belong to another user";
+    const fs::path shared = folder / "shared";
+    const fs::path stage = folder / "stage";
+    const fs::path own = folder / "own";
+    for (const fs::path& made : {shared, stage, own})
+        fs::create_directory(made);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path victim = folder / "victim.txt";
+    writeBytes(victim, "precious");
+    const ino_t victimInode = statOf(victim).st_ino;
+    const fs::path path = shared / "BackUp.txt";
+
+    std::atomic<bool> saving{true};
+    std::thread swapper([&] {
+        for (int round = 0; saving; ++round) {
+            const fs::path next = stage / std::to_string(round % 3);
+            if (round % 3 == 0) {
+                writeBytes(next, "regular");
+            } else {
+                symlink(round % 3 == 1 ? (own / "file.txt").c_str() : victim.c_str(), next.c_str());
+                if (round % 3 == 2) lchown(next.c_str(), nobody, nobody);
+            }
+            rename(next.c_str(), path.c_str());
+        }
+    });
+    for (int round = 0; round < 10000; ++round) {
+        ReplaceOptions backup;
+        backup.mayWriteInPlace = false;
+        replaceFileSafely(path, "memo", round % 2 == 0 ? backup : ReplaceOptions{});
+    }
+    saving = false;
+    swapper.join();
+
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_EQ(statOf(victim).st_ino, victimInode);
+    EXPECT_EQ(entries(shared), std::vector<std::string>{"BackUp.txt"});
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"own", "shared", "stage", "victim.txt"}));
 }
 
 TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
