@@ -1,10 +1,8 @@
 #include "core/backup_writer.h"
 
-#include "core/safe_write.h"
 #include "core/write_turn.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -39,12 +37,19 @@ bool samePieces(const std::vector<std::weak_ptr<const FileForm::Piece>>& written
 } // namespace
 
 struct BackupWriter::State {
+    explicit State(Replace replace) : replace(std::move(replace)) {}
+
+    // Set before the thread starts and never changed.
+    const Replace replace;
+    // Cancelled once, when a stop gives up on the write in flight; every write after that fails
+    // before it begins. Thread-safe of its own.
+    ReplaceCancel abandon;
+
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<Job> waiting;
     bool writing = false;
     bool stopping = false;
-    std::atomic<bool> abandoned{false};
     std::optional<Written> last;
 };
 
@@ -60,7 +65,7 @@ void BackupWriter::writeOut(State& state, const Job& job) {
         // The folder is gone: there is nowhere to write.
         if (path.empty()) return;
         const WriteTurn turn(path);
-        if (state.abandoned) return;
+        if (state.abandon.cancelled()) return;
         // A save landed here after the snapshot was taken: its text is the newer one.
         if (turn.landedSince(job.handedOver)) return;
         if (last && samePieces(last->pieces, job.form) && stampOf(path) == last->stamp) {
@@ -68,7 +73,8 @@ void BackupWriter::writeOut(State& state, const Job& job) {
             state.last = std::move(last);
             return;
         }
-        if (!replaceFileSafely(path, job.form.bytes())) return;
+        const ReplaceOptions options{.mayWriteInPlace = false, .cancel = &state.abandon};
+        if (!state.replace(path, job.form.bytes(), options)) return;
         if (const std::optional<FileStamp> stamp = stampOf(path)) {
             Written written{{job.form.pieces().begin(), job.form.pieces().end()}, *stamp};
             const std::lock_guard lock(state.mutex);
@@ -79,7 +85,7 @@ void BackupWriter::writeOut(State& state, const Job& job) {
     }
 }
 
-BackupWriter::BackupWriter() : state_(std::make_shared<State>()) {}
+BackupWriter::BackupWriter(Replace replace) : state_(std::make_shared<State>(std::move(replace))) {}
 
 BackupWriter::~BackupWriter() {
     stop(exitWait);
@@ -89,7 +95,7 @@ void BackupWriter::run(std::shared_ptr<State> state) {
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->changed.wait(lock, [&] { return state->waiting || state->stopping; });
-        if (!state->waiting || state->abandoned) return;
+        if (!state->waiting || state->abandon.cancelled()) return;
         std::optional<Job> job = std::move(state->waiting);
         state->waiting.reset();
         state->writing = true;
@@ -139,11 +145,10 @@ void BackupWriter::stop(std::chrono::milliseconds limit) {
     state_->changed.notify_all();
     const bool done =
         state_->changed.wait_for(lock, limit, [&] { return !state_->writing && !state_->waiting; });
-    if (!done) {
-        state_->abandoned = true;
-        state_->waiting.reset();
-    }
+    if (!done) state_->waiting.reset();
     lock.unlock();
+    // Outside the lock, since a cancel may wait for a rename that has begun.
+    if (!done) state_->abandon.cancel();
     if (!thread_.joinable()) return;
     if (done)
         thread_.join();

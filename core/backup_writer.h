@@ -2,16 +2,20 @@
 
 #include "core/backup_place.h"
 #include "core/encoded_text.h"
+#include "core/safe_write.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 // The one thread besides the user-interface thread. It exists so that a tick never waits for the
 // disk: the tick hands it a snapshot of the document, and the thread joins the pieces, writes them,
 // flushes and renames. It touches the snapshot and the backup file only; the text box, the timer and
-// the settings stay on the user-interface thread.
+// the settings stay on the user-interface thread. The backup file is never written in place: where
+// no temporary file can be made beside it, nothing is written.
 //
 // Threads: write, waitUntilIdle, stop and the destructor are called from one thread, the one that
 // made the writer (the user-interface thread); run is the writer thread's alone. The two share the
@@ -21,7 +25,12 @@ class BackupWriter {
     // How long the end of the program waits for a write in flight.
     static constexpr std::chrono::milliseconds exitWait{3000};
 
-    BackupWriter();
+    // What replaces the file: replaceFileSafely, or in a test one that holds a write in flight. It
+    // runs on the writer thread.
+    using Replace =
+        std::function<bool(const std::filesystem::path&, std::string_view, const ReplaceOptions&)>;
+
+    explicit BackupWriter(Replace replace = replaceFileSafely);
     // Ends as stop(exitWait) does.
     ~BackupWriter();
     BackupWriter(const BackupWriter&) = delete;
@@ -39,8 +48,9 @@ class BackupWriter {
     // Waits at most limit until nothing is in flight and nothing waits; false when something still is.
     bool waitUntilIdle(std::chrono::milliseconds limit);
     // Lets the writes in flight and waiting end within limit. A write still running then is
-    // abandoned: replaced safely, the earlier file stays whole until its rename, and nothing more is
-    // started. No write is taken after this, and a second stop returns at once.
+    // cancelled: its temporary file goes at once, it never takes the file's place, the earlier file
+    // stays whole, and nothing more is started. No write is taken after this, and a second stop
+    // returns at once.
     void stop(std::chrono::milliseconds limit);
 
   private:

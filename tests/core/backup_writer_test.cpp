@@ -7,6 +7,7 @@
 #include "core/backup_writer.h"
 #include "core/document_file.h"
 #include "core/encoded_text.h"
+#include "core/safe_write.h"
 #include "core/write_turn.h"
 
 #include "temporary_folder.h"
@@ -16,10 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,6 +141,52 @@ TEST_F(BackupWriterTest, ASecondStopAfterGivingUpReturnsAtOnce) {
     writer.stop(20s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     held.reset();
+}
+
+// A write held in flight, as a slow disk holds it, when the end gives up on it: the stop returns on
+// time and cancels it, so it never takes the file's place and leaves no temporary file. It is never
+// allowed to write the file in place either.
+TEST_F(BackupWriterTest, GivingUpOnAWriteInFlightCancelsIt) {
+    std::ofstream(backup, std::ios::binary) << "earlier\r\n";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inFlight = false;
+    bool letGo = false;
+    std::optional<bool> replaced;
+    bool inPlaceAllowed = true;
+    {
+        BackupWriter writer([&](const fs::path& path, std::string_view bytes, const ReplaceOptions& options) {
+            {
+                std::unique_lock lock(mutex);
+                inFlight = true;
+                inPlaceAllowed = options.mayWriteInPlace;
+                changed.notify_all();
+                changed.wait(lock, [&] { return letGo; });
+            }
+            const bool done = replaceFileSafely(path, bytes, options);
+            const std::lock_guard lock(mutex);
+            replaced = done;
+            changed.notify_all();
+            return done;
+        });
+        writer.write(backup, snapshotOf(u"given up"));
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return inFlight; }));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        writer.stop(50ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        const std::lock_guard lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return replaced.has_value(); }));
+    EXPECT_FALSE(*replaced);
+    EXPECT_FALSE(inPlaceAllowed);
+    EXPECT_EQ(readBytes(backup), "earlier\r\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }
 
 // The user's save of the document to the backup's own path, while a snapshot taken before it waits

@@ -22,8 +22,13 @@
 #include <QTextCursor>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 #include <sys/stat.h>
 
@@ -481,6 +486,52 @@ class tst_Backup : public QObject {
         QCOMPARE(entriesOf(start), QStringList{});
         QCOMPARE(entriesOf(renamed), QStringList{u"BackUp.txt"_s});
     }
+
+#ifdef __linux__
+    // Where no file can be added beside "BackUp.txt" (a folder made immutable) but the file itself may
+    // be written, a tick writes nothing and says nothing: a write in place that a crash cuts short
+    // would leave it half old, half new.
+    void aTickThatCannotWriteSafelyWritesNothing() {
+        if (geteuid() != 0) QSKIP("making a folder immutable needs root");
+        dir_ = std::make_unique<QTemporaryDir>();
+        const QString place = dir_->filePath(u"place"_s);
+        QVERIFY(QDir().mkdir(place));
+        const QString backup = place + u"/BackUp.txt"_s;
+        QVERIFY(writeFileBytes(backup, "earlier\r\n"));
+        window_ = std::make_unique<Form1>(Form1::Places{dir_->path(), place, rootDriveOnly()});
+        Form1& w = *window_;
+        writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
+        w.load();
+
+        // Cleared again when the test ends, however it ends, so the folder can go.
+        struct Immutable {
+            int fd = -1;
+            int flags = 0;
+            bool set = false;
+            explicit Immutable(const QString& folder)
+                : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+                if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+                int immutable = flags | FS_IMMUTABLE_FL;
+                set = ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
+            }
+            ~Immutable() {
+                if (set) ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                if (fd >= 0) ::close(fd);
+            }
+        } immutable(place);
+        if (!immutable.set) QSKIP("this file system keeps no immutable flag");
+        QVERIFY(!writeFileBytes(place + u"/probe"_s, "x"));
+        QVERIFY(writeFileBytes(backup, "earlier\r\n"));
+
+        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(u"new text");
+        emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
+        QVERIFY(!QApplication::activeModalWidget());
+        // The window's end waits for the write.
+        window_.reset();
+        QCOMPARE(readFileBytes(backup), QByteArray("earlier\r\n"));
+        QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
+    }
+#endif
 
 #ifndef _WIN32
     // SIGTERM ends the program as its close box does: the window closes, its end lets the write in
