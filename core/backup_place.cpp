@@ -28,6 +28,27 @@ HeldFolder::~HeldFolder() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
+namespace {
+
+std::uint64_t wide(DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | low;
+}
+
+std::optional<FileStamp> stampOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return FileStamp{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+                     wide(info.nFileSizeHigh, info.nFileSizeLow),
+                     static_cast<std::int64_t>(
+                         wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
+bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {
+    return a && b && a->device == b->device && a->file == b->file;
+}
+
+} // namespace
+
 std::filesystem::path HeldFolder::path() const {
     if (handle_ == INVALID_HANDLE_VALUE) return {};
     std::wstring name(MAX_PATH, L'\0');
@@ -38,6 +59,15 @@ std::filesystem::path HeldFolder::path() const {
     }
     if (size == 0 || size >= name.size()) return {};
     name.resize(size);
+    // The name comes as "\\?\C:\..." or "\\?\UNC\server\...": given back in its usual form, as
+    // paths are spelled everywhere else.
+    if (name.starts_with(LR"(\\?\UNC\)"))
+        name.replace(0, 8, LR"(\\)");
+    else if (name.starts_with(LR"(\\?\)"))
+        name.erase(0, 4);
+    // Not every system names a renamed folder anew (Wine gives the name it was opened by): a folder
+    // that has that name now is another one, and gets nothing.
+    if (!sameFile(stampOf(handle_), stampOf(name))) return {};
     return name;
 }
 
@@ -45,15 +75,9 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    const std::optional<FileStamp> stamp = stampOf(file);
     CloseHandle(file);
-    if (!known) return std::nullopt;
-    const auto wide = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-    return FileStamp{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
-                     wide(info.nFileSizeHigh, info.nFileSizeLow),
-                     static_cast<std::int64_t>(
-                         wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+    return stamp;
 }
 
 #else

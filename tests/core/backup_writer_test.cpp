@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -45,6 +50,16 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Wine names a folder by the name it was opened by, renamed or not, so a held folder cannot follow
+// a rename there.
+bool underWine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 FileForm snapshotOf(std::u16string_view text) {
@@ -302,15 +317,21 @@ TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
     fs::create_directory(start);
     writer.write(place, snapshotOf(u"third"));
     ASSERT_TRUE(writer.waitUntilIdle(10s));
-    EXPECT_EQ(readBytes(folder / "renamed" / "BackUp.txt"), "third\r\n");
     EXPECT_TRUE(fs::is_empty(start));
+    if (underWine())
+        std::fprintf(stderr, "[ WINE     ] not kept under Wine: a renamed folder is named anew\n");
+    else
+        EXPECT_EQ(readBytes(folder / "renamed" / "BackUp.txt"), "third\r\n");
 
-    // Removed, it has no name: nothing is written anywhere.
+#ifndef _WIN32
+    // Removed, it has no name: nothing is written anywhere. (On Windows a removed folder stays until
+    // its last handle is closed.)
     fs::remove_all(folder / "renamed");
     writer.write(place, snapshotOf(u"fourth"));
     ASSERT_TRUE(writer.waitUntilIdle(10s));
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"start"});
     EXPECT_TRUE(fs::is_empty(start));
+#endif
 }
 
 TEST_F(BackupWriterTest, WritersOfOneFileTakeTurnsAndOthersDoNot) {
