@@ -15,8 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -220,20 +224,34 @@ TEST_F(SafeWrite, NeverWritesThroughALinkSwappedInWhileItSaves) {
     const ino_t victimInode = statOf(victim).st_ino;
     const fs::path path = shared / "BackUp.txt";
 
+    // The name holds, in turn, a regular file (what a save leaves), the user's own link, which may
+    // be followed, and the planted link, each handed over in one step; the own and the planted link
+    // change places many times in a row. A save replaces what it finds, so a link gone is made anew.
+    const fs::path ownLink = stage / "own";
+    const fs::path planted = stage / "planted";
+    const auto exchange = [&](const fs::path& with) {
+        renameat2(AT_FDCWD, with.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    };
+    const auto makeLink = [](const fs::path& to, const fs::path& link, uid_t owner) {
+        const struct stat info = statOf(link);
+        if (S_ISLNK(info.st_mode) && info.st_uid == owner) return;
+        unlink(link.c_str());
+        symlink(to.c_str(), link.c_str());
+        lchown(link.c_str(), owner, owner);
+    };
+    writeBytes(path, "regular");
     std::atomic<bool> saving{true};
     std::thread swapper([&] {
-        for (int round = 0; saving; ++round) {
-            const fs::path next = stage / std::to_string(round % 3);
-            if (round % 3 == 0) {
-                writeBytes(next, "regular");
-            } else {
-                symlink(round % 3 == 1 ? (own / "file.txt").c_str() : victim.c_str(), next.c_str());
-                if (round % 3 == 2) lchown(next.c_str(), nobody, nobody);
-            }
-            rename(next.c_str(), path.c_str());
+        while (saving) {
+            makeLink(own / "file.txt", ownLink, 0);
+            makeLink(victim, planted, nobody);
+            exchange(ownLink);
+            for (int flip = 0; flip < 20; ++flip)
+                exchange(planted);
+            exchange(ownLink);
         }
     });
-    for (int round = 0; round < 10000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         ReplaceOptions backup;
         backup.mayWriteInPlace = false;
         replaceFileSafely(path, "memo", round % 2 == 0 ? backup : ReplaceOptions{});
@@ -312,6 +330,115 @@ TEST_F(SafeWrite, NonRootUserIsHeldToThePermissionsAndWritesInPlaceWhereTheFolde
     EXPECT_EQ(saveAsNobody(open / "theirs.txt", "new"), 0);
     EXPECT_EQ(readBytes(open / "theirs.txt"), "old text");
     EXPECT_EQ(entries(open), std::vector<std::string>{"theirs.txt"});
+}
+
+// What the backup asks for: where no temporary file can be made, it writes nothing, since a file
+// written in place is half old, half new when the program is killed midway.
+TEST_F(SafeWrite, WithoutInPlaceWritingNothingIsWrittenWhereTheFolderTakesNoNewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to close a folder to another user or make it immutable";
+    ReplaceOptions noInPlace;
+    noInPlace.mayWriteInPlace = false;
+    const auto unchanged = [](const fs::path& path, ino_t inode) {
+        return readBytes(path) == "old text" && statOf(path).st_ino == inode &&
+               entries(path.parent_path()) == std::vector<std::string>{path.filename().string()};
+    };
+
+    // A folder the user may not write, with a file the user may.
+    const fs::path closed = folder / "closed";
+    fs::create_directory(closed);
+    writeBytes(closed / "BackUp.txt", "old text");
+    ASSERT_EQ(chown((closed / "BackUp.txt").c_str(), nobody, nobody), 0);
+    fs::permissions(closed, fs::perms(0555));
+    const ino_t closedInode = statOf(closed / "BackUp.txt").st_ino;
+    EXPECT_EQ(inChild([&] {
+                  return !becomeNobody() ? 2 : replaceFileSafely(closed / "BackUp.txt", "new", noInPlace);
+              }),
+              0);
+    EXPECT_TRUE(unchanged(closed / "BackUp.txt", closedInode));
+    // A document there is written in place.
+    EXPECT_EQ(inChild([&] { return !becomeNobody() ? 2 : replaceFileSafely(closed / "BackUp.txt", "new"); }),
+              1);
+
+    // An immutable folder, where not even root adds a file, on file systems that have the flag.
+    const fs::path immutable = folder / "immutable";
+    fs::create_directory(immutable);
+    writeBytes(immutable / "BackUp.txt", "old text");
+    const ino_t immutableInode = statOf(immutable / "BackUp.txt").st_ino;
+    const int handle = open(immutable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    int flags = 0;
+    if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0 ||
+        (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags)) != 0) {
+        close(handle);
+        GTEST_SKIP() << "the file system or the process cannot make a folder immutable";
+    }
+    EXPECT_FALSE(replaceFileSafely(immutable / "BackUp.txt", "new", noInPlace));
+    EXPECT_TRUE(unchanged(immutable / "BackUp.txt", immutableInode));
+    EXPECT_TRUE(replaceFileSafely(immutable / "BackUp.txt", "new"));
+    EXPECT_EQ(readBytes(immutable / "BackUp.txt"), "new");
+    flags &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(ioctl(handle, FS_IOC_SETFLAGS, &flags), 0);
+    close(handle);
+}
+
+// The size of the temporary file in folder; -1 while there is none.
+off_t temporaryFileSize(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".nupeka-")) {
+            struct stat info {};
+            return lstat(entry.path().c_str(), &info) == 0 ? info.st_size : 0;
+        }
+    }
+    return -1;
+}
+
+// The backup's thread may be held inside the write of a large temporary file when the program ends;
+// the cancel, from another thread, removes that file itself, right then, and the write never lands.
+TEST_F(SafeWrite, ACancelledReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
+    const fs::path path = folder / "BackUp.txt";
+    writeBytes(path, "old text");
+    {
+        ReplaceCancel cancel;
+        cancel.cancel();
+        ReplaceOptions options;
+        options.cancel = &cancel;
+        EXPECT_FALSE(replaceFileSafely(path, "new text", options));
+        EXPECT_TRUE(cancel.cancelled());
+        EXPECT_EQ(readBytes(path), "old text");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+    }
+
+    const std::string large(64 << 20, 'x');
+    bool caughtInFlight = false;
+    // A machine fast enough to write it all before the temporary file is seen gets another try.
+    for (int attempt = 0; attempt < 10 && !caughtInFlight; ++attempt) {
+        SCOPED_TRACE(attempt);
+        writeBytes(path, "old text");
+        ReplaceCancel cancel;
+        ReplaceOptions options;
+        options.cancel = &cancel;
+        std::atomic<bool> done{false};
+        bool replaced = false;
+        std::thread writer([&] {
+            replaced = replaceFileSafely(path, large, options);
+            done = true;
+        });
+        // Once the temporary file has bytes, the writer is inside its write or its flush.
+        while (!done && temporaryFileSize(folder) <= 0)
+            std::this_thread::yield();
+        if (!done) {
+            caughtInFlight = true;
+            cancel.cancel();
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        }
+        writer.join();
+        if (caughtInFlight) {
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(readBytes(path), "old text");
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        }
+    }
+    EXPECT_TRUE(caughtInFlight);
 }
 
 // A small file system of its own, in a mount namespace that ends with the child.
