@@ -71,6 +71,8 @@ class FileForm {
     // The document file form: every piece in order, then one CR LF.
     std::string bytes() const;
     std::size_t size() const { return size_ + 2; }
+    // Two forms that hold the very same pieces hold the same text: told apart without a byte read.
+    const std::vector<std::shared_ptr<const Piece>>& pieces() const { return pieces_; }
 
     // Calls found(number) for each block, in order, whose bytes hold a "?", until found returns
     // true: the blocks that may hold a character the code page cannot hold, which is written as "?".

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
 
 namespace {
 
@@ -12,6 +19,9 @@ struct Turns {
     std::mutex mutex;
     std::condition_variable given;
     std::vector<std::filesystem::path> held;
+    WriteTurn::Moment landings = 0;
+    // The moment of the last landing on each file that has had one.
+    std::map<std::filesystem::path, WriteTurn::Moment> lastLanding;
 };
 
 // Never destroyed: a writer abandoned at exit may still give its turn back after the statics go.
@@ -20,9 +30,43 @@ Turns& turns() {
     return *all;
 }
 
+#ifdef _WIN32
+
+// The name the system gives a folder itself, whatever way it was reached (a "\\?\" prefix or not,
+// short names, links, letter case); empty where it cannot be opened.
+std::wstring folderName(const std::filesystem::path& folder) {
+    const HANDLE handle =
+        CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (size >= name.size()) {
+        name.resize(size);
+        size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    CloseHandle(handle);
+    if (size == 0 || size >= name.size()) return {};
+    name.resize(size);
+    return name;
+}
+
+#endif
+
 // One name for one file however it is reached: links followed as far as they lead.
 std::filesystem::path fileOf(const std::filesystem::path& path) {
     std::error_code error;
+#ifdef _WIN32
+    // The file's folder as the system names it, and the file's name, in one letter case: Windows
+    // names match without regard to case.
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::wstring folder = error ? std::wstring() : folderName(absolute.parent_path());
+    if (!folder.empty()) {
+        std::wstring file = folder + L'\\' + absolute.filename().wstring();
+        CharLowerBuffW(file.data(), static_cast<DWORD>(file.size()));
+        return file;
+    }
+#endif
     std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
     if (error) file = std::filesystem::absolute(path, error).lexically_normal();
     return error ? path.lexically_normal() : file;
@@ -45,4 +89,23 @@ WriteTurn::~WriteTurn() {
         all.held.erase(std::find(all.held.begin(), all.held.end(), file_));
     }
     all.given.notify_all();
+}
+
+WriteTurn::Moment WriteTurn::now() {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    return all.landings;
+}
+
+void WriteTurn::landed() const {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    all.lastLanding[file_] = ++all.landings;
+}
+
+bool WriteTurn::landedSince(Moment noted) const {
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    const auto found = all.lastLanding.find(file_);
+    return found != all.lastLanding.end() && found->second > noted;
 }

@@ -17,7 +17,7 @@ void ArmBackupTimer(BackupTimer& timer, const QString& settingsFile) {
     if (settings.interval) timer.setInterval(*settings.interval);
 }
 
-void runBackupTick(BackupTimer& timer, const QString& settingsFile, const std::filesystem::path& backupFile,
+void runBackupTick(BackupTimer& timer, const QString& settingsFile, const BackupPlace& backupFile,
                    DocumentBox& box, BackupWriter& writer) {
     ArmBackupTimer(timer, settingsFile);
     writer.write(backupFile, box.fileForm());

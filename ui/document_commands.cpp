@@ -98,6 +98,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         // A backup of the same file still being written ends first: the two never interleave.
         const WriteTurn turn(nativePath(path));
         saved = replaceFileSafely(nativePath(path), window.textBox().fileForm().bytes());
+        if (saved) turn.landed();
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.

@@ -166,6 +166,7 @@ void Form1::buildControls() {
 
     Timer1 = new BackupTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
+    backupFolder_ = std::make_shared<const HeldFolder>(places_.currentDirectory.toStdU16String());
     backupWriter_ = std::make_unique<BackupWriter>();
     connect(Timer1, &BackupTimer::Timer, this, &Form1::Timer1_Timer);
 }
@@ -391,8 +392,7 @@ void Form1::File1_DblClick() {
 }
 
 void Form1::Timer1_Timer() {
-    runBackupTick(*Timer1, settingsFilePath(),
-                  std::filesystem::path(currentDirectory().toStdU16String()) / u"BackUp.txt", *txtDisplayBox,
+    runBackupTick(*Timer1, settingsFilePath(), BackupPlace(backupFolder_, u"BackUp.txt"), *txtDisplayBox,
                   *backupWriter_);
 }
 

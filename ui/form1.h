@@ -16,6 +16,7 @@ class QLineEdit;
 class QStatusBar;
 class BackupTimer;
 class BackupWriter;
+class HeldFolder;
 class DocumentBox;
 class DriveList;
 class FileList;
@@ -119,6 +120,9 @@ class Form1 : public QMainWindow, public DocumentWindow {
     QPointer<Form3> Form3_;
     QPointer<Form4> Form4_;
     QPointer<option1> option1_;
+    // The current directory, held by itself: "BackUp.txt" goes into it under whatever name it has
+    // at the time of each write.
+    std::shared_ptr<const HeldFolder> backupFolder_;
     // Writes BackUp.txt off this thread; ends with the window, waiting a bounded time for a write.
     std::unique_ptr<BackupWriter> backupWriter_;
 };

@@ -1,24 +1,37 @@
 // The backup's writer thread: the newest snapshot wins, failures pass silently, a writer of the same
-// file waits its turn, and the end of the program waits for a write only so long.
+// file waits its turn, a save that landed is never overwritten by an older snapshot, a file that is
+// still what the last write left is not written again, and the end of the program waits for a write
+// only so long.
 
+#include "core/backup_place.h"
 #include "core/backup_writer.h"
 #include "core/document_file.h"
 #include "core/encoded_text.h"
+#include "core/safe_write.h"
 #include "core/write_turn.h"
 
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,6 +50,16 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Wine names a folder by the name it was opened by, renamed or not, so a held folder cannot follow
+// a rename there.
+bool underWine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 FileForm snapshotOf(std::u16string_view text) {
@@ -121,6 +144,194 @@ TEST_F(BackupWriterTest, StopGivesUpOnAWriteThatCannotEndAndKeepsTheEarlierFile)
     { const WriteTurn again(backup); }
     EXPECT_EQ(readBytes(backup), "earlier\r\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+}
+
+TEST_F(BackupWriterTest, ASecondStopAfterGivingUpReturnsAtOnce) {
+    std::optional<WriteTurn> held(std::in_place, backup);
+    BackupWriter writer;
+    writer.write(backup, snapshotOf(u"never"));
+    writer.stop(50ms);
+    // The write given up on is still blocked; the stop is done and does not wait for it again.
+    const auto start = std::chrono::steady_clock::now();
+    writer.stop(20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    held.reset();
+}
+
+// A write held in flight, as a slow disk holds it, when the end gives up on it: the stop returns on
+// time and cancels it, so it never takes the file's place and leaves no temporary file. It is never
+// allowed to write the file in place either.
+TEST_F(BackupWriterTest, GivingUpOnAWriteInFlightCancelsIt) {
+    std::ofstream(backup, std::ios::binary) << "earlier\r\n";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inFlight = false;
+    bool letGo = false;
+    std::optional<bool> replaced;
+    bool inPlaceAllowed = true;
+    {
+        BackupWriter writer([&](const fs::path& path, std::string_view bytes, const ReplaceOptions& options) {
+            {
+                std::unique_lock lock(mutex);
+                inFlight = true;
+                inPlaceAllowed = options.mayWriteInPlace;
+                changed.notify_all();
+                changed.wait(lock, [&] { return letGo; });
+            }
+            const bool done = replaceFileSafely(path, bytes, options);
+            const std::lock_guard lock(mutex);
+            replaced = done;
+            changed.notify_all();
+            return done;
+        });
+        writer.write(backup, snapshotOf(u"given up"));
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return inFlight; }));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        writer.stop(50ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        const std::lock_guard lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return replaced.has_value(); }));
+    EXPECT_FALSE(*replaced);
+    EXPECT_FALSE(inPlaceAllowed);
+    EXPECT_EQ(readBytes(backup), "earlier\r\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+}
+
+// The user's save of the document to the backup's own path, while a snapshot taken before it waits
+// for the turn and a newer one waits behind it: the saved text stays, whichever comes first.
+TEST_F(BackupWriterTest, NoSnapshotTakenBeforeASaveIsWrittenOverIt) {
+    std::ofstream(backup, std::ios::binary) << "earlier\r\n";
+    BackupWriter writer;
+    {
+        const WriteTurn save(backup);
+        writer.write(backup, snapshotOf(u"older"));
+        std::this_thread::sleep_for(20ms);
+        writer.write(backup, snapshotOf(u"older still waiting"));
+        std::ofstream(backup, std::ios::binary | std::ios::trunc) << "saved\r\n";
+        save.landed();
+    }
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "saved\r\n");
+
+    // A snapshot handed over after the save is the newer text and is written.
+    writer.write(backup, snapshotOf(u"after the save"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "after the save\r\n");
+
+    // A save of another file is no reason to skip this one.
+    {
+        const WriteTurn other(folder / "memo.txt");
+        writer.write(backup, snapshotOf(u"while memo.txt is saved"));
+        other.landed();
+    }
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "while memo.txt is saved\r\n");
+}
+
+struct Damage {
+    const char* name;
+    void (*make)(const fs::path& backup);
+};
+
+const Damage damages[] = {
+    {"removed", [](const fs::path& backup) { fs::remove(backup); }},
+    {"truncated", [](const fs::path& backup) { fs::resize_file(backup, 3); }},
+    {"changed in place, same size",
+     [](const fs::path& backup) {
+         std::fstream file(backup, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(0);
+         file << 'X';
+     }},
+    {"replaced by another file",
+     [](const fs::path& backup) {
+         const fs::path other = backup.parent_path() / "other";
+         std::ofstream(other, std::ios::binary) << "someone else's\r\n";
+         fs::rename(other, backup);
+     }},
+};
+
+TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
+    std::u16string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += u"変わらない行 unchanged line\r\n";
+    EncodedText document;
+    document.assign(text);
+    const std::string whole = document.fileForm().bytes();
+    BackupWriter writer;
+    writer.write(backup, document.fileForm());
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_EQ(readBytes(backup), whole);
+
+    const auto unchangedTicksWriteNothing = [&](const char* after) {
+        const std::optional<FileStamp> before = stampOf(backup);
+        ASSERT_TRUE(before) << after;
+        // Long enough for a new write to show in the modification time too.
+        std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 3; ++i) {
+            writer.write(backup, document.fileForm());
+            ASSERT_TRUE(writer.waitUntilIdle(10s));
+        }
+        EXPECT_EQ(stampOf(backup), before) << after;
+        EXPECT_EQ(readBytes(backup), whole) << after;
+    };
+    unchangedTicksWriteNothing("the first write");
+
+    for (const Damage& damage : damages) {
+        damage.make(backup);
+        writer.write(backup, document.fileForm());
+        ASSERT_TRUE(writer.waitUntilIdle(10s));
+        EXPECT_EQ(readBytes(backup), whole) << damage.name;
+        unchangedTicksWriteNothing(damage.name);
+    }
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+
+    // An edit is written at once.
+    document.replace(0, 1, 1, [](std::string& out, std::size_t) { out += "edited\r\n"; });
+    writer.write(backup, document.fileForm());
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), document.fileForm().bytes());
+}
+
+// Renamed between two writes, the folder held keeps the backup; a new folder with the old name gets
+// nothing.
+TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
+    const fs::path start = folder / "start";
+    fs::create_directory(start);
+    const auto held = std::make_shared<const HeldFolder>(start);
+    const BackupPlace place(held, "BackUp.txt");
+    BackupWriter writer;
+    writer.write(place, snapshotOf(u"first"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(start / "BackUp.txt"), "first\r\n");
+
+    fs::rename(start, folder / "renamed");
+    writer.write(place, snapshotOf(u"second"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    fs::create_directory(start);
+    writer.write(place, snapshotOf(u"third"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_TRUE(fs::is_empty(start));
+    if (underWine())
+        std::fprintf(stderr, "[ WINE     ] not kept under Wine: a renamed folder is named anew\n");
+    else
+        EXPECT_EQ(readBytes(folder / "renamed" / "BackUp.txt"), "third\r\n");
+
+#ifndef _WIN32
+    // Removed, it has no name: nothing is written anywhere. (On Windows a removed folder stays until
+    // its last handle is closed.)
+    fs::remove_all(folder / "renamed");
+    writer.write(place, snapshotOf(u"fourth"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"start"});
+    EXPECT_TRUE(fs::is_empty(start));
+#endif
 }
 
 TEST_F(BackupWriterTest, WritersOfOneFileTakeTurnsAndOthersDoNot) {

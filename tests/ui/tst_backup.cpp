@@ -1,14 +1,17 @@
+#include "core/backup_place.h"
 #include "core/document_file.h"
 #include "core/write_turn.h"
 #include "main_window_suite.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
+#include "ui/end_signal.h"
 #include "ui/form1.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,16 +23,39 @@
 
 #ifndef _WIN32
 #include "small_disks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 #include <sys/stat.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+// What Wine does not do as Windows does is reported there, not failed.
+static bool underWine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 class tst_Backup : public MainWindowSuite {
     Q_OBJECT
@@ -173,7 +199,7 @@ class tst_Backup : public MainWindowSuite {
         const QByteArray written = QByteArray::fromHex("82 a0 82 a2 82 a4 0d 0a 61 62 63 0d 0a");
         QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
-        // An unchanged document is still written at every tick.
+        // Removed, the backup of an unchanged document is written again at the next tick.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
         QCOMPARE(backupOnceEqual(written).toHex(' '), written.toHex(' '));
 
@@ -391,6 +417,195 @@ class tst_Backup : public MainWindowSuite {
         window_.reset();
         QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
     }
+
+    // A tick whose text has not changed leaves the file as the last write left it: no new file, no
+    // new modification time. A file that is not that any more is written again at the next tick.
+    void anUnchangedTickRewritesNothing() {
+        Form1& w = makeTickedByHand();
+        DocumentBox& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
+        std::u16string text;
+        for (int i = 0; i < 5000; ++i)
+            text += u"変わらない行 unchanged\r\n";
+        box.setDocumentText(text);
+        const QByteArray whole = fileForm(box);
+        emit timer.Timer();
+        QVERIFY(backupOnceEqual(whole) == whole);
+
+        const auto ticksLeaveItAlone = [&](const char* after) {
+            const std::optional<FileStamp> before = stampOf(backupPath());
+            QVERIFY2(before, after);
+            for (int i = 0; i < 3; ++i) {
+                QTest::qWait(20);
+                emit timer.Timer();
+            }
+            QTest::qWait(50);
+            QVERIFY2(stampOf(backupPath()) == before, after);
+        };
+        ticksLeaveItAlone("the first write");
+
+        const QString backup = dir_->filePath(u"BackUp.txt"_s);
+        const std::vector<std::pair<const char*, std::function<void()>>> damages{
+            {"removed", [&] { QVERIFY(QFile::remove(backup)); }},
+            {"truncated", [&] { QVERIFY(QFile::resize(backup, 10)); }},
+            {"replaced",
+             [&] {
+                 QVERIFY(writeFileBytes(dir_->filePath(u"other"_s), "other\r\n"));
+                 QVERIFY(QFile::remove(backup));
+                 QVERIFY(QFile::rename(dir_->filePath(u"other"_s), backup));
+             }},
+        };
+        for (const auto& [name, damage] : damages) {
+            damage();
+            emit timer.Timer();
+            QVERIFY2(backupOnceEqual(whole) == whole, name);
+            ticksLeaveItAlone(name);
+        }
+
+        box.setSelStart(0);
+        QTest::keyClicks(&box, u"edit"_s);
+        emit timer.Timer();
+        QVERIFY(backupOnceEqual(fileForm(box)) == fileForm(box));
+        window_.reset();
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    // The document saved to "BackUp.txt" itself while a backup waits for the file and a newer
+    // snapshot waits behind it: both were taken before the save, and neither is written over it.
+    void aSaveToTheBackupsOwnPathIsNotOverwrittenByAnOlderSnapshot() {
+        Form1& w = makeTickedByHand();
+        auto& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"BackUp.txt"_s);
+        // Another writer of the file holds it a while, so the backup's write and then the save wait.
+        std::atomic<bool> holding{false};
+        std::thread other([&] {
+            const WriteTurn turn(backupPath());
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        while (!holding)
+            std::this_thread::yield();
+        box.setDocumentText(u"older");
+        emit timer.Timer();
+        QTest::qWait(20);
+        box.setDocumentText(u"older still");
+        emit timer.Timer();
+        box.setDocumentText(u"saved");
+        {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            w.findChild<QAction*>(u"file_save"_s)->trigger();
+            QVERIFY(yes.seen().shown);
+            QCOMPARE(yes.count(), 1);
+        }
+        other.join();
+        QCOMPARE(backupBytes(), QByteArray("saved\r\n"));
+        // The window's end lets every write waiting end first.
+        window_.reset();
+        QCOMPARE(backupBytes(), QByteArray("saved\r\n"));
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    // "BackUp.txt" goes into the current directory under the name it has now: renamed, it keeps its
+    // backups, and a new folder with its old name gets none.
+    void aRenamedCurrentDirectoryKeepsItsBackups() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        const QString start = dir_->filePath(u"start"_s);
+        const QString renamed = dir_->filePath(u"renamed"_s);
+        QVERIFY(QDir().mkdir(start));
+        window_ = makeMainWindow({dir_->path(), start, rootDriveOnly(), false});
+        Form1& w = *window_;
+        writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
+        w.load();
+        auto& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
+        box.setDocumentText(u"first");
+        emit timer.Timer();
+        QCOMPARE(fileBytesOnceEqual(start + u"/BackUp.txt"_s, "first\r\n"), QByteArray("first\r\n"));
+
+        QVERIFY(QDir().rename(start, renamed));
+        QVERIFY(QDir().mkdir(start));
+        box.setDocumentText(u"second");
+        emit timer.Timer();
+        if (underWine()) {
+            // Wine names a folder by the name it was opened by, so the tick writes nowhere.
+            qInfo("[ WINE     ] not kept under Wine: a renamed current directory is named anew");
+        } else {
+            QCOMPARE(fileBytesOnceEqual(renamed + u"/BackUp.txt"_s, "second\r\n"), QByteArray("second\r\n"));
+        }
+        window_.reset();
+        QCOMPARE(entriesOf(start), QStringList{});
+        QCOMPARE(entriesOf(renamed), QStringList{u"BackUp.txt"_s});
+    }
+
+#ifdef __linux__
+    // Where no file can be added beside "BackUp.txt" (a folder made immutable) but the file itself may
+    // be written, a tick writes nothing and says nothing: a write in place that a crash cuts short
+    // would leave it half old, half new.
+    void aTickThatCannotWriteSafelyWritesNothing() {
+        if (geteuid() != 0) QSKIP("making a folder immutable needs root");
+        dir_ = std::make_unique<QTemporaryDir>();
+        const QString place = dir_->filePath(u"place"_s);
+        QVERIFY(QDir().mkdir(place));
+        const QString backup = place + u"/BackUp.txt"_s;
+        QVERIFY(writeFileBytes(backup, "earlier\r\n"));
+        window_ = makeMainWindow({dir_->path(), place, rootDriveOnly(), false});
+        Form1& w = *window_;
+        writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
+        w.load();
+
+        // Cleared again when the test ends, however it ends, so the folder can go.
+        struct Immutable {
+            int fd = -1;
+            int flags = 0;
+            bool set = false;
+            explicit Immutable(const QString& folder)
+                : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+                if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+                int immutable = flags | FS_IMMUTABLE_FL;
+                set = ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
+            }
+            ~Immutable() {
+                if (set) ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                if (fd >= 0) ::close(fd);
+            }
+        } immutable(place);
+        if (!immutable.set) QSKIP("this file system keeps no immutable flag");
+        QVERIFY(!writeFileBytes(place + u"/probe"_s, "x"));
+        QVERIFY(writeFileBytes(backup, "earlier\r\n"));
+
+        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(u"new text");
+        emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
+        QVERIFY(!QApplication::activeModalWidget());
+        // The window's end waits for the write.
+        window_.reset();
+        QCOMPARE(readFileBytes(backup), QByteArray("earlier\r\n"));
+        QCOMPARE(entriesOf(place), QStringList{u"BackUp.txt"_s});
+    }
+#endif
+
+#ifndef _WIN32
+    // SIGTERM ends the program as its close box does: the window closes, its end lets the write in
+    // flight finish, and no temporary file stays.
+    void anEndSignalClosesTheWindowAndLeavesTheBackupWhole() {
+        const EndSignal endSignal;
+        Form1& w = makeTickedByHand();
+        w.show();
+        std::u16string big;
+        for (int i = 0; i < 400'000; ++i)
+            big += u"終了の間も書く line being written\r\n";
+        const QByteArray earlier = "earlier\r\n";
+        QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
+        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(big);
+        emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(!w.isVisible());
+        window_.reset();
+        const QByteArray now = backupBytes();
+        QVERIFY(now == earlier || now == QByteArray::fromStdString(documentFileBytes(big)));
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+#endif
 
     // The end of the window waits for the write in flight, so the file is the earlier one or the new
     // one, whole, and no temporary file stays.

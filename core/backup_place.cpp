@@ -1,0 +1,130 @@
+#include "core/backup_place.h"
+
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+std::filesystem::path BackupPlace::path() const {
+    if (!folder_) return name_;
+    const std::filesystem::path folder = folder_->path();
+    return folder.empty() ? std::filesystem::path() : folder / name_;
+}
+
+#ifdef _WIN32
+
+HeldFolder::HeldFolder(const std::filesystem::path& folder)
+    // Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
+    : handle_(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+
+HeldFolder::~HeldFolder() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+namespace {
+
+std::uint64_t wide(DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | low;
+}
+
+std::optional<FileStamp> stampOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return FileStamp{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+                     wide(info.nFileSizeHigh, info.nFileSizeLow),
+                     static_cast<std::int64_t>(
+                         wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
+bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {
+    return a && b && a->device == b->device && a->file == b->file;
+}
+
+} // namespace
+
+std::filesystem::path HeldFolder::path() const {
+    if (handle_ == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(handle_, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (size >= name.size()) {
+        name.resize(size);
+        size = GetFinalPathNameByHandleW(handle_, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (size == 0 || size >= name.size()) return {};
+    name.resize(size);
+    // The name comes as "\\?\C:\..." or "\\?\UNC\server\...": given back in its usual form, as
+    // paths are spelled everywhere else.
+    if (name.starts_with(LR"(\\?\UNC\)"))
+        name.replace(0, 8, LR"(\\)");
+    else if (name.starts_with(LR"(\\?\)"))
+        name.erase(0, 4);
+    // Not every system names a renamed folder anew (Wine gives the name it was opened by): a folder
+    // that has that name now is another one, and gets nothing.
+    if (!sameFile(stampOf(handle_), stampOf(name))) return {};
+    return name;
+}
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<FileStamp> stamp = stampOf(file);
+    CloseHandle(file);
+    return stamp;
+}
+
+#else
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+#ifdef O_PATH
+// Enough to name the folder, and possible on a folder that may not be listed.
+constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+} // namespace
+
+HeldFolder::HeldFolder(const std::filesystem::path& folder) : fd_(::open(folder.c_str(), folderFlags)) {
+    std::error_code error;
+    opened_ = std::filesystem::absolute(folder, error);
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::filesystem::path HeldFolder::path() const {
+    struct stat held;
+    if (fd_ < 0 || ::fstat(fd_, &held) != 0) return {};
+    // The kernel knows the folder's name now (a removed one's ends in " (deleted)" and names
+    // nothing); without /proc, the name it was opened by still names it where it was not renamed.
+    std::error_code error;
+    std::filesystem::path now = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd_), error);
+    if (error) now = opened_;
+    struct stat named;
+    if (::stat(now.c_str(), &named) != 0 || !sameFile(named, held)) return {};
+    return now;
+}
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+#endif
