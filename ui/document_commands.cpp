@@ -4,15 +4,36 @@
 #include "core/safe_write.h"
 #include "core/target_path.h"
 #include "core/write_turn.h"
+#include "ui/answering_wait.h"
 #include "ui/document_box.h"
 #include "ui/message_box.h"
 #include "ui/titles.h"
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+EncodedText encodedOf(std::u16string_view text) {
+    EncodedText encoded;
+    encoded.assign(text);
+    return encoded;
+}
+
+// The bytes of the file form written over file, on the thread that runs this.
+bool writeFileForm(const std::filesystem::path& file, const FileForm& form) {
+    const std::string bytes = form.bytes();
+    // A backup of the same file still being written ends first: the two never interleave.
+    const WriteTurn turn(file);
+    return replaceFileSafely(file, bytes);
+}
+
+} // namespace
 
 void loadCommand(DocumentWindow& window) {
     window.setBusy(true);
@@ -20,8 +41,17 @@ void loadCommand(DocumentWindow& window) {
     try {
         const std::u16string path = window.targetPath();
         window.setTitle(titles::loading);
-        if (std::optional<std::u16string> text = readDocumentFile(nativePath(path))) {
-            window.textBox().setDocumentText(*text);
+        // Read and decoded on a thread of its own, then put into the box a slice at a time, while
+        // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
+        const std::optional<std::u16string> text =
+            whileAnswering([file = nativePath(path)] { return readDocumentFile(file); });
+        if (text) {
+            DocumentBox& box = window.textBox();
+            std::optional<BackgroundWork<EncodedText>> encoding;
+            if (box.keepsFileForm()) encoding.emplace([&text] { return encodedOf(*text); });
+            box.setDocumentText(*text, {turnEventLoop, [&] {
+                                            return encoding ? encoding->take() : encodedOf(*text);
+                                        }});
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -44,9 +74,23 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     try {
         const std::u16string path = window.targetPath();
         window.setTitle(titles::saving);
-        // A backup of the same file still being written ends first: the two never interleave.
-        const WriteTurn turn(nativePath(path));
-        saved = replaceFileSafely(nativePath(path), window.textBox().fileForm().bytes());
+        // Encoded, joined and written on a thread of its own while the window keeps answering.
+        DocumentBox& box = window.textBox();
+        const std::filesystem::path file = nativePath(path);
+        if (box.keepsFileForm()) {
+            saved = whileAnswering([file, form = box.fileForm()] { return writeFileForm(file, form); });
+        } else {
+            // The first time the file form is needed: made there from the text, and kept by the box
+            // from then on.
+            const DocumentBox::Snapshot snapshot = box.snapshot();
+            auto [written, encoded] = whileAnswering([file, &snapshot] {
+                EncodedText encoded = encodedOf(snapshot.text());
+                const bool written = writeFileForm(file, encoded.fileForm());
+                return std::pair{written, std::move(encoded)};
+            });
+            box.keepFileForm(std::move(encoded), snapshot);
+            saved = written;
+        }
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.

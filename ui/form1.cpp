@@ -309,11 +309,20 @@ void Form1::file_erase_Click() {
 }
 
 void Form1::file_open_Click() {
-    loadCommand(*this);
+    runDocumentCommand([this] { loadCommand(*this); });
 }
 
 void Form1::file_save_Click() {
-    saveCommand(*this, u"エラーが発生しました"_s);
+    runDocumentCommand([this] { saveCommand(*this, u"エラーが発生しました"_s); });
+}
+
+void Form1::runDocumentCommand(const std::function<void()>& command) {
+    command();
+    if (tickDue_) Timer1_Timer();
+    if (closeDue_) {
+        closeDue_ = false;
+        close();
+    }
 }
 
 // The title comes first: the dialog's load step, which may show a message, runs in its constructor.
@@ -348,6 +357,12 @@ void Form1::file_exit_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A load or a save turns the event loop while it works; the window closes after it.
+    if (busy_) {
+        closeDue_ = true;
+        event->ignore();
+        return;
+    }
     unloadSecondaryWindows();
     event->accept();
 }
@@ -387,10 +402,14 @@ void Form1::File1_Click() {
 }
 
 void Form1::File1_DblClick() {
-    loadCommand(*this);
+    runDocumentCommand([this] { loadCommand(*this); });
 }
 
 void Form1::Timer1_Timer() {
+    // Not in the middle of a load or a save, which turn the event loop while they work: the tick
+    // runs after the command.
+    tickDue_ = busy_;
+    if (busy_) return;
     runBackupTick(*Timer1, settingsFilePath(),
                   std::filesystem::path(currentDirectory().toStdU16String()) / u"BackUp.txt", *txtDisplayBox,
                   *backupWriter_);
@@ -400,7 +419,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"key_Erase"_s)
         newCommand(*this);
     else if (key == u"key_save"_s)
-        saveCommand(*this, u"ファイル名が不正です。"_s);
+        runDocumentCommand([this] { saveCommand(*this, u"ファイル名が不正です。"_s); });
     else if (key == u"key_open"_s)
-        loadCommand(*this);
+        runDocumentCommand([this] { loadCommand(*this); });
 }
