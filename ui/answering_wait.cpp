@@ -1,7 +1,69 @@
 #include "ui/answering_wait.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+class HeldInput::Filter : public QObject {
+  public:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Held> held;
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!isUserInput(event->type())) return false;
+        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+};
+
+HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
+    QCoreApplication::instance()->installEventFilter(filter_.get());
+}
+
+HeldInput::~HeldInput() {
+    release();
+}
+
+void HeldInput::release() {
+    if (!filter_) return;
+    QCoreApplication::instance()->removeEventFilter(filter_.get());
+    for (Filter::Held& held : filter_->held)
+        if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
+    filter_.reset();
+}
 
 void turnEventLoop() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

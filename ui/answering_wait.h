@@ -7,11 +7,32 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+class QEvent;
+class QObject;
 
 // While a load or a save works, the window keeps answering: this thread's event loop turns for
 // everything but user input, so the window repaints and answers the window manager, while keys and
 // clicks wait in order until the command is over, as they would at a window that did not turn its
 // loop at all. Ticks and closes that the loop does deliver are the window's to hold back.
+
+// From its making to its end, keys, clicks and other user input that reach this thread by any way
+// but the window system's (which the turns below hold back themselves), a posted event for instance,
+// wait too; its end hands them on, in the order they came.
+class HeldInput {
+  public:
+    HeldInput();
+    ~HeldInput();
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+    // Hands on what was held back, in order, and holds nothing more.
+    void release();
+
+  private:
+    class Filter;
+    std::unique_ptr<Filter> filter_;
+};
 
 // One turn of the event loop, user input held back.
 void turnEventLoop();

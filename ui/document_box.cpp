@@ -157,8 +157,14 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
     if (!slices) {
         insertDocumentText(cursor, text);
     } else {
-        // Each slice is an insertion of its own, laid out as it goes in, so the window can paint
-        // between slices; the size of the next follows from how long this one took.
+        // Each slice is an insertion of its own, so the window can answer between slices; the size
+        // of the next follows from how long this one took. The box paints once, when it is full: a
+        // repaint at every turn would cost more than the window's answers.
+        setUpdatesEnabled(false);
+        struct Painted {
+            DocumentBox& box;
+            ~Painted() { box.setUpdatesEnabled(true); }
+        } painted{*this};
         std::size_t units = firstSliceUnits;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t end = sliceEnd(text, from, units);

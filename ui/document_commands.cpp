@@ -37,6 +37,7 @@ bool writeFileForm(const std::filesystem::path& file, const FileForm& form) {
 
 void loadCommand(DocumentWindow& window) {
     window.setBusy(true);
+    HeldInput held;
     bool loaded = false;
     try {
         const std::u16string path = window.targetPath();
@@ -58,6 +59,7 @@ void loadCommand(DocumentWindow& window) {
         // No memory for the text (std::bad_alloc) or a std::filesystem error: a failed load like
         // any other, reported by the message below.
     }
+    held.release();
     // Deliberately while still busy, with the reading title: the hourglass stays over the message
     // and goes only after it is answered. The save below does it the other way round.
     if (!loaded) showMessage(&window.messageParent(), u"ファイルがありません"_s);
@@ -70,6 +72,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
                   u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
         return;
     window.setBusy(true);
+    HeldInput held;
     bool saved = false;
     try {
         const std::u16string path = window.targetPath();
@@ -95,6 +98,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.
     }
+    held.release();
     if (saved) {
         window.setTitle(titles::program);
         window.setBusy(false);
