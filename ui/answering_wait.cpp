@@ -70,6 +70,9 @@ void turnEventLoop() {
 }
 
 void turnEventLoopUntil(const std::atomic<bool>& done) {
+    // At least one turn, however quick the work: a command then always lets the window answer
+    // once. A wait starts only while done is false, so the wake that follows it is still to come.
+    turnEventLoop();
     while (!done.load(std::memory_order_acquire))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
