@@ -204,7 +204,7 @@ void registerFigures() {
         bool manualTime;
     } figures[] = {
         {"load", loadFigure, {10, 50}, false},
-        {"save", saveFigure, {10}, true},
+        {"save", saveFigure, {10, 50}, true},
         {"tick-edited",
          [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, true); },
          {1, 10},

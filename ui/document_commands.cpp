@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -25,9 +24,8 @@ EncodedText encodedOf(std::u16string_view text) {
     return encoded;
 }
 
-// The bytes of the file form written over file, on the thread that runs this.
-bool writeFileForm(const std::filesystem::path& file, const FileForm& form) {
-    const std::string bytes = form.bytes();
+// Writes bytes over file, on the thread that runs this.
+bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     // A backup of the same file still being written ends first: the two never interleave.
     const WriteTurn turn(file);
     return replaceFileSafely(file, bytes);
@@ -81,18 +79,15 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         DocumentBox& box = window.textBox();
         const std::filesystem::path file = nativePath(path);
         if (box.keepsFileForm()) {
-            saved = whileAnswering([file, form = box.fileForm()] { return writeFileForm(file, form); });
+            saved = whileAnswering([file, form = box.fileForm()] { return writeBytes(file, form.bytes()); });
         } else {
-            // The first time the file form is needed: made there from the text, and kept by the box
-            // from then on.
+            // The first time the file form is needed: the text is encoded whole and written on one
+            // thread while another makes the file form that the box keeps from then on.
             const DocumentBox::Snapshot snapshot = box.snapshot();
-            auto [written, encoded] = whileAnswering([file, &snapshot] {
-                EncodedText encoded = encodedOf(snapshot.text());
-                const bool written = writeFileForm(file, encoded.fileForm());
-                return std::pair{written, std::move(encoded)};
-            });
-            box.keepFileForm(std::move(encoded), snapshot);
-            saved = written;
+            const std::u16string text = whileAnswering([&snapshot] { return snapshot.text(); });
+            BackgroundWork<EncodedText> keeping([&text] { return encodedOf(text); });
+            saved = whileAnswering([file, &text] { return writeBytes(file, documentFileBytes(text)); });
+            box.keepFileForm(keeping.take(), snapshot);
         }
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
