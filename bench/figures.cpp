@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -75,8 +76,8 @@ void loadFigure(benchmark::State& state, int megabytes) {
         state.SkipWithError("the load gave another text");
 }
 
-// From the answer to the overwrite question to the end of the command: text out of the box,
-// encoded, written safely.
+// From the answer to the overwrite question to the end of the command: the look for characters
+// code page 932 cannot hold, text out of the box, encoded, written safely.
 void saveFigure(benchmark::State& state, int megabytes) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
     const Document& document = shared.document(megabytes);
@@ -106,6 +107,24 @@ void saveFigure(benchmark::State& state, int megabytes) {
     }
     if (fileContent(folder / "saved.txt") != document.bytes + "\r\n")
         state.SkipWithError("the save wrote other bytes");
+}
+
+// The save's look for a character code page 932 cannot hold, over a whole document that has none.
+void unheldFigure(benchmark::State& state, int megabytes) {
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    Form1& form = shared.window();
+    shared.showInWindow(megabytes);
+    // Kept up to date from the first backup tick on; where it is not yet, the look encodes the text
+    // once, which the save's write that follows then takes as it is.
+    form.txtDisplayBox->fileForm();
+    for (auto _ : state) {
+        const std::optional<UnheldCharacter> found = form.txtDisplayBox->firstUnheldCharacter();
+        benchmark::DoNotOptimize(found);
+        if (found) {
+            state.SkipWithError("the document holds a character code page 932 cannot hold");
+            break;
+        }
+    }
 }
 
 // One Timer event: both settings read, the timer set, the document written to BackUp.txt, up to the
@@ -205,6 +224,7 @@ void registerFigures() {
     } figures[] = {
         {"load", loadFigure, {10, 50}, false},
         {"save", saveFigure, {10, 50}, true},
+        {"unheld-scan", unheldFigure, {10, 50}, false},
         {"tick-edited",
          [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, true); },
          {1, 10},

@@ -325,6 +325,15 @@ void appendAnsi(std::string& out, std::u16string_view text) {
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+std::size_t findUnheldCharacter(std::u16string_view text) {
+    // The very table appendAnsi writes from: what it writes as "?" is what is found here. The lone
+    // lead byte rule above only ever picks another form of a character that has one.
+    const auto& bytes = tables().bytes;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (bytes[text[i]] == noBytes) return i;
+    return std::u16string_view::npos;
+}
+
 std::string encodeAnsi(std::u16string_view text) {
     std::string bytes;
     appendAnsi(bytes, text);

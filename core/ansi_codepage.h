@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ std::u16string decodeAnsi(std::string_view bytes);
 std::string encodeAnsi(std::u16string_view text);
 // encodeAnsi(text) appended to out, for writers that build a file in one pass.
 void appendAnsi(std::string& out, std::u16string_view text);
+// Where text holds the first character that encodeAnsi writes as "?" although it is no "?": one the
+// code page cannot hold. A surrogate pair is one such character, found at its first unit. npos when
+// every character is held.
+std::size_t findUnheldCharacter(std::u16string_view text);
 // Whether byte starts a double-byte character of the code page, as the platform's converter reads
 // it. Parsers of code page text use it so a second byte that looks like ASCII ("]", "=", a letter)
 // is never taken for that character.

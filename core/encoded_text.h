@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,21 @@ class FileForm {
     // The document file form: every piece in order, then one CR LF.
     std::string bytes() const;
     std::size_t size() const { return size_ + 2; }
+
+    // Calls found(number) for each block, in order, whose bytes hold a "?", until found returns
+    // true: the blocks that may hold a character the code page cannot hold, which is written as "?".
+    // No other character's bytes hold 0x3F, which is never the second byte of a pair.
+    template <class Found> void forEachBlockWithQuestionMark(Found&& found) const {
+        std::size_t firstBlock = 0;
+        for (const auto& piece : pieces_) {
+            for (std::size_t at = piece->bytes.find('?'); at != std::string::npos;) {
+                const auto end = std::upper_bound(piece->ends.begin(), piece->ends.end(), at);
+                if (found(firstBlock + static_cast<std::size_t>(end - piece->ends.begin()))) return;
+                at = piece->bytes.find('?', *end);
+            }
+            firstBlock += piece->ends.size();
+        }
+    }
 
   private:
     std::vector<std::shared_ptr<const Piece>> pieces_;

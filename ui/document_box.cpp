@@ -5,6 +5,7 @@
 #include "ui/text_view.h"
 
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -37,6 +38,15 @@ std::size_t sliceEnd(std::u16string_view text, std::size_t from, std::size_t uni
     while (at < text.size() && !isBreakCharacter(text[at]))
         ++at;
     return at < text.size() ? at + breakAt(text, at).units : text.size();
+}
+
+// What a copy from the box carries besides its plain text: the document text with each break in its
+// own form, in UTF-16. Only a paste of this keeps a bare LF or a bare CR as it is; text from anywhere
+// else has line ends only.
+const QString documentTextFormat = QStringLiteral("application/x-nupeka-document-text");
+
+bool holdsBreak(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isBreakCharacter(c.unicode()); });
 }
 
 // Calls segment for the text between separators and atBreak for each separator, in order.
@@ -219,7 +229,7 @@ FileForm DocumentBox::fileForm() {
     return encoded_.fileForm();
 }
 
-void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text) {
+void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text, Breaks breaks) {
     QTextCharFormat crLf = cursor.charFormat();
     crLf.clearProperty(breakProperty);
     auto formatOf = [&crLf](Break kind) {
@@ -244,10 +254,11 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!isBreakCharacter(text[i])) continue;
         const BreakAt found = breakAt(text, i);
-        if (found.kind != runKind) {
+        const Break kind = breaks == Breaks::lineEnds ? Break::CrLf : found.kind;
+        if (kind != runKind) {
             flush(i);
             runStart = i;
-            runKind = found.kind;
+            runKind = kind;
         }
         i += found.units - 1;
     }
@@ -426,15 +437,83 @@ void DocumentBox::keyPressEvent(QKeyEvent* event) {
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;
-    data->setText(QString::fromStdU16String(textBetween(cursor.selectionStart(), cursor.selectionEnd())));
+    const std::u16string text = textBetween(cursor.selectionStart(), cursor.selectionEnd());
+    data->setText(QString::fromStdU16String(text));
+    data->setData(documentTextFormat, QByteArray(reinterpret_cast<const char*>(text.data()),
+                                                 static_cast<qsizetype>(text.size() * 2)));
     return data;
 }
 
 void DocumentBox::insertFromMimeData(const QMimeData* source) {
-    if (!source || !source->hasText()) return;
-    const QString text = source->text();
+    if (!source) return;
     QTextCursor cursor = textCursor();
-    insertDocumentText(cursor, viewOf(text));
+    const QByteArray document = source->data(documentTextFormat);
+    if (!document.isEmpty() && document.size() % 2 == 0) {
+        std::u16string text(static_cast<std::size_t>(document.size() / 2), u'\0');
+        std::copy_n(document.constData(), document.size(), reinterpret_cast<char*>(text.data()));
+        insertDocumentText(cursor, text);
+    } else if (source->hasText()) {
+        const QString text = source->text();
+        insertDocumentText(cursor, viewOf(text), Breaks::lineEnds);
+    } else {
+        return;
+    }
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
+    // A committed break would take the format of the text before the caret, which may be that of a
+    // bare LF's line: the commit goes in here as text from outside, line ends only, and the widget
+    // gets the rest of the event.
+    const QString commit = event->commitString();
+    if (isReadOnly() || !holdsBreak(commit)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int at = cursor.position() + event->replacementStart();
+    cursor.setPosition(std::clamp(at, 0, document()->characterCount() - 1));
+    cursor.setPosition(std::clamp(at + event->replacementLength(), 0, document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    insertDocumentText(cursor, viewOf(commit), Breaks::lineEnds);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    event->accept();
+}
+
+std::optional<UnheldCharacter> DocumentBox::firstUnheldCharacter() {
+    std::optional<UnheldCharacter> unheld;
+    QTextBlock block = document()->begin();
+    std::size_t blockNumber = 0;
+    fileForm().forEachBlockWithQuestionMark([&](std::size_t number) {
+        // A few blocks on are reached faster one by one than by a search of the whole document.
+        if (number - blockNumber > 32) {
+            block = document()->findBlockByNumber(static_cast<int>(number));
+            blockNumber = number;
+        }
+        for (; blockNumber < number; ++blockNumber)
+            block = block.next();
+        const QString text = block.text();
+        const std::u16string_view line = viewOf(text);
+        // A line whose "?" are all typed as such goes on to the next.
+        const std::size_t at = findUnheldCharacter(line);
+        if (at == std::u16string_view::npos) return false;
+        const bool pair =
+            at + 1 < line.size() && QChar::isHighSurrogate(line[at]) && QChar::isLowSurrogate(line[at + 1]);
+        // Every break before the block ends a line of the file except a bare LF, which the file
+        // reads as part of its line.
+        const std::vector<SpecialBreak>& special = specialBreaks();
+        const auto bareLfs = std::count_if(special.begin(), special.end(), [number](const SpecialBreak& b) {
+            return static_cast<std::size_t>(b.block) <= number && b.kind == Break::Lf;
+        });
+        unheld = UnheldCharacter{std::u16string(line.substr(at, pair ? 2 : 1)),
+                                 number - static_cast<std::size_t>(bareLfs) + 1};
+        return true;
+    });
+    return unheld;
 }

@@ -6,12 +6,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QMimeData;
 class QTextBlock;
+
+// A character that the file form writes as "?", and the line of the file it is on, counted from 1.
+struct UnheldCharacter {
+    std::u16string character;
+    std::size_t line;
+};
 
 // txtDisplayBox: gives back exactly the text it was given. CR LF line ends come back as CR LF and an
 // LF alone inside a line survives. Positions are in document units, where CR LF counts two.
@@ -80,6 +87,12 @@ class DocumentBox : public QPlainTextEdit {
     // encoded copy.
     FileForm fileForm();
 
+    // The first character of the text that the file form writes as "?" although it is no "?";
+    // nothing when the code page holds every one. Looks only at the lines whose file form holds a
+    // "?", so it costs one search of the file form's bytes (and, like fileForm(), a first call
+    // encodes the whole text).
+    std::optional<UnheldCharacter> firstUnheldCharacter();
+
     qsizetype selStart() const;
     qsizetype selLength() const;
     void setSelStart(qsizetype start);
@@ -93,6 +106,7 @@ class DocumentBox : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
   private:
     // The text of raw, the widget's characters from the start of block firstBlock, with each
@@ -106,8 +120,10 @@ class DocumentBox : public QPlainTextEdit {
     void encodeChange(int position, int added);
     void encodeAll();
     void appendEncodedBlock(std::string& out, const QTextBlock& block) const;
-    // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind.
-    void insertDocumentText(QTextCursor& cursor, std::u16string_view text);
+    // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind, or,
+    // for text from outside the document, with each of them as a line end.
+    enum class Breaks { asGiven, lineEnds };
+    void insertDocumentText(QTextCursor& cursor, std::u16string_view text, Breaks breaks = Breaks::asGiven);
     Break breakKind(int charFormatIndex) const;
     // The breaks that are not CR LF, in block order.
     const std::vector<SpecialBreak>& specialBreaks() const;

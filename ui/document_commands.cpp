@@ -65,10 +65,61 @@ void loadCommand(DocumentWindow& window) {
     window.setBusy(false);
 }
 
+namespace {
+
+// A character such as a control or a surrogate alone shows as nothing; it is named by its code.
+QString shownCharacter(const std::u16string& character) {
+    const QString text = QString::fromStdU16String(character);
+    const char32_t code = text.size() == 2 ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+    if (QChar::isPrint(code) && !QChar::isSurrogate(code)) return text;
+    return u"U+%1"_s.arg(static_cast<uint>(code), 4, 16, QChar(u'0')).toUpper();
+}
+
+enum class Unheld { none, accepted, declined, unknown };
+
+// Whether the text holds characters the code page cannot hold, and if so whether the user lets them
+// be written as "?". The backup never asks; it writes "?" all the same.
+Unheld askAboutUnheldCharacters(DocumentWindow& window) {
+    std::optional<UnheldCharacter> unheld;
+    try {
+        unheld = window.textBox().firstUnheldCharacter();
+    } catch (const std::exception&) {
+        return Unheld::unknown; // no memory to look at the text
+    }
+    if (!unheld) return Unheld::none;
+    const bool yes =
+        askYesNo(&window.messageParent(),
+                 u"%1 行目の「%2」など、シフトJIS で保存できない文字があります。"
+                 u"保存できない文字は「?」として保存されます。\r\rよろしいですか？"_s.arg(unheld->line)
+                     .arg(shownCharacter(unheld->character)));
+    return yes ? Unheld::accepted : Unheld::declined;
+}
+
+// Deliberately the pointer first: the failure message shows over the arrow, with the writing title
+// once it was set, unlike the load's, which keeps the hourglass.
+void reportSaveFailure(DocumentWindow& window, const QString& message) {
+    window.setBusy(false);
+    showMessage(&window.messageParent(), message);
+    window.setTitle(titles::program);
+}
+
+} // namespace
+
 void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     if (!askYesNo(&window.messageParent(),
                   u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
         return;
+    // Asked before anything changes, so a No ends the save as a No to the question above does.
+    switch (askAboutUnheldCharacters(window)) {
+    case Unheld::declined:
+        return;
+    case Unheld::unknown:
+        reportSaveFailure(window, failureMessage);
+        return;
+    case Unheld::none:
+    case Unheld::accepted:
+        break;
+    }
     window.setBusy(true);
     HeldInput held;
     bool saved = false;
@@ -99,11 +150,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         window.setBusy(false);
         return;
     }
-    // Deliberately the pointer first: the failure message shows over the arrow, with the writing
-    // title, unlike the load's, which keeps the hourglass.
-    window.setBusy(false);
-    showMessage(&window.messageParent(), failureMessage);
-    window.setTitle(titles::program);
+    reportSaveFailure(window, failureMessage);
 }
 
 bool confirmDiscard(QWidget& parent) {

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,15 +139,21 @@ bool option1::loadSettings() {
 }
 
 // Each step stands on its own: the values are stored as they are, valid or not, and the timer takes
-// what it can of them. Nothing is shown.
+// what it can of them. Only a write that failed is told, with the folder it could not write in.
 void option1::cmd_option_ok_Click() {
     const int value = valueOf(Check1->checkState());
     const QString time = Text1->text();
-    SetIni(u"Data", u"Check", QString::number(value).toStdU16String(), settingsFile_.toStdU16String());
-    SetIni(u"Data", u"Time", time.toStdU16String(), settingsFile_.toStdU16String());
+    const bool checkStored = SetIni(u"Data", u"Check", QString::number(value).toStdU16String(),
+                                    settingsFile_.toStdU16String()) != 0;
+    const bool timeStored =
+        SetIni(u"Data", u"Time", time.toStdU16String(), settingsFile_.toStdU16String()) != 0;
     timer_.setEnabled(value == 1);
     if (const NumberReading<std::int32_t> interval = readInt32(Text1->text().toStdU16String()); interval.ok())
         timer_.setInterval(interval.value);
+    if (!checkStored || !timeStored)
+        showMessage(&messageParent_,
+                    u"設定を保存できませんでした。\r\r「%1」に option.ini を書き込めません。"_s.arg(
+                        QDir::toNativeSeparators(QFileInfo(settingsFile_).absolutePath())));
     close();
 }
 

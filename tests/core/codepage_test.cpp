@@ -156,6 +156,39 @@ TEST(CodePage, CharactersItCannotHoldBecomeOneQuestionMarkEach) {
     }
 }
 
+// The save asks before it writes "?" for a character: the question must come exactly when the
+// conversion substitutes, for a character of any kind.
+TEST(CodePage, FindsTheFirstCharacterWrittenAsAQuestionMark) {
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const std::u16string text(1, static_cast<char16_t>(c));
+        const bool substituted = encodeAnsi(text) == "?" && c != u'?';
+        ASSERT_EQ(findUnheldCharacter(text), substituted ? 0 : std::u16string_view::npos)
+            << std::hex << unsigned(c);
+    }
+    // Bytes that are no code page 932 come back as characters that are held.
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte += static_cast<char>(b);
+        everyByte += "\x81\x7F\xFC\x20";
+    }
+    EXPECT_EQ(findUnheldCharacter(decodeAnsi(everyByte)), std::u16string_view::npos);
+
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::size_t found;
+    } cases[] = {
+        {"none", u"a?b\u00A2\u301C\u2014\u2016\u2212\u00A3\u00AC\uF781\uF8F0?", std::u16string_view::npos},
+        {"the yen sign", u"\u9AD8\u00A5100", 1},
+        {"a pair at its first unit", u"ab\U0001F600\u9DD7", 2},
+        {"the first of several", u"\u68EE\u9DD7\u5916\U0001F600 \u00A5", 1},
+        {"a low surrogate alone", u"a\xDE00", 1},
+        {"empty", u"", std::u16string_view::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findUnheldCharacter(c.text), c.found) << c.name;
+}
+
 TEST(CodePage, AppendsAfterWhatIsThere) {
     std::string out = "ab";
     appendAnsi(out, u"\u65E5\uFF71");

@@ -123,3 +123,26 @@ TEST(EncodedText, ReplacingBlocksThatAreNotThereChangesNothing) {
 }
 
 } // namespace
+
+TEST(EncodedText, FindsTheBlocksWhoseBytesHoldAQuestionMark) {
+    // Second bytes that look like ASCII ("@" 0x40, "\\" 0x5C, "~" 0x7E) are no "?".
+    std::u16string text = u"\u3000\u30BD\u00D7\r\n?\r\n\u9DD7\nx\r\u00A5\r\n\U0001F600\r\nok";
+    // Enough lines for several pieces, the last of them holding one.
+    for (int i = 0; i < 6000; ++i)
+        text += u"\r\n\u6F22\u5B57\u30AB\u30CA";
+    text += u"\r\n\uFF1F\u20AC";
+    EncodedText encoded;
+    encoded.assign(text);
+    std::vector<std::size_t> blocks;
+    encoded.fileForm().forEachBlockWithQuestionMark([&](std::size_t block) {
+        blocks.push_back(block);
+        return false;
+    });
+    EXPECT_EQ(blocks, (std::vector<std::size_t>{1, 2, 4, 5, 6007}));
+    blocks.clear();
+    encoded.fileForm().forEachBlockWithQuestionMark([&](std::size_t block) {
+        blocks.push_back(block);
+        return block == 2;
+    });
+    EXPECT_EQ(blocks, (std::vector<std::size_t>{1, 2}));
+}

@@ -9,6 +9,7 @@
 #include "ui/form1.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -33,6 +34,12 @@ const QString programTitle = u"ヌペカ"_s;
 const QString defaultFileName = u"【ファイル名】.txt"_s;
 const QString overwriteQuestion = u"同じファイル名がある場合は上書き保存されます。\n\nよろしいですか？"_s;
 const QString discardQuestion = u"保存されていないデータは消去されます。\n\nよろしいですか？"_s;
+
+QString unheldQuestion(int line, const QString& character) {
+    return u"%1 行目の「%2」など、シフトJIS で保存できない文字があります。保存できない文字は「?」として保存されます。\n\nよろしいですか？"_s
+        .arg(line)
+        .arg(character);
+}
 
 // A window of the commands' own, without the main window: it writes down each call, and a message
 // box as it opens, in order.
@@ -253,6 +260,95 @@ class tst_Documents : public QObject {
         QVERIFY(!w.isBusy());
     }
 
+    // What the code page cannot hold is written as "?", but only once the user has said so; a No
+    // leaves everything as a No to the overwrite question does.
+    void saveAsksBeforeWritingWhatTheCodePageCannotHold_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QByteArray>("bytes");
+        const QString older = u"older"_s;
+        QTest::newRow("yes: written as ?") << u"森鷗外😀 ¥100"_s << unheldQuestion(1, u"鷗"_s) << true
+                                           << QByteArray("\x90\x58?\x8A\x4F? ?100\r\n");
+        QTest::newRow("no: nothing written")
+            << u"森鷗外😀 ¥100"_s << unheldQuestion(1, u"鷗"_s) << false << QByteArray("older\r\n");
+        QTest::newRow("a bare LF ends no line, a CR alone does")
+            << u"one\r\ntwo\nthree\rfour ¥"_s << unheldQuestion(3, u"¥"_s) << false
+            << QByteArray("older\r\n");
+        QTest::newRow("a character beyond the BMP")
+            << u"\r\n😀"_s << unheldQuestion(2, u"😀"_s) << true << QByteArray("\r\n?\r\n");
+        QTest::newRow("a surrogate alone, by its code")
+            << u"a\xDC00"_s << unheldQuestion(1, u"U+DC00"_s) << true << QByteArray("a?\r\n");
+        QTest::newRow("held in another form, kept bytes and ? itself: no question")
+            << u"\u301C\u2014\u2016\u2212\u00A2\u00A3\u00AC\uF781?"_s << QString() << true
+            << QByteArray("\x81\x60\x81\x5C\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81?\r\n");
+    }
+    void saveAsksBeforeWritingWhatTheCodePageCannotHold() {
+        QFETCH(QString, document);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        QFETCH(QByteArray, bytes);
+        Form1& w = open();
+        QVERIFY(writeFileBytes(inFolder(defaultFileName), "older\r\n"));
+        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(document.toStdU16String());
+        w.setTitle(u"ヌペカ - 設定"_s);
+        BoxAnswer answers({QMessageBox::YesRole, yes ? QMessageBox::YesRole : QMessageBox::NoRole}, &w);
+        trigger("file_save");
+        QCOMPARE(answers.count(), question.isEmpty() ? 1 : 2);
+        QCOMPARE(answers.seen(0).text, overwriteQuestion);
+        if (!question.isEmpty()) {
+            const BoxSeen& asked = answers.seen(1);
+            QCOMPARE(asked.text, question);
+            QCOMPARE(asked.title, programTitle);
+            QCOMPARE(asked.buttons.size(), 2);
+            QCOMPARE(asked.defaultButton, asked.buttons.first());
+            QVERIFY(!asked.overrideCursorBusy);
+            QCOMPARE(asked.mainTitle, u"ヌペカ - 設定"_s);
+        }
+        QCOMPARE(readFileBytes(inFolder(defaultFileName)), bytes);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{defaultFileName});
+        QCOMPARE(w.windowTitle(), yes ? programTitle : u"ヌペカ - 設定"_s);
+        QVERIFY(!w.isBusy());
+    }
+
+    // Two lines copied from another program: LF on Linux, CR LF on Windows, CR from old programs.
+    void pastedLineBreaksAreSavedAsLineEnds_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("LF") << u"one\ntwo\n"_s;
+        QTest::newRow("CR LF") << u"one\r\ntwo\r\n"_s;
+        QTest::newRow("CR") << u"one\rtwo\r"_s;
+    }
+    void pastedLineBreaksAreSavedAsLineEnds() {
+        QFETCH(QString, pasted);
+        Form1& w = open();
+        QApplication::clipboard()->setText(pasted);
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        BoxAnswer yes(QMessageBox::YesRole, &w);
+        trigger("file_save");
+        QCOMPARE(yes.count(), 1);
+        QCOMPARE(readFileBytes(inFolder(defaultFileName)), QByteArray("one\r\ntwo\r\n\r\n"));
+    }
+
+    // A copy inside the text box keeps a loaded file's bare LF as it is.
+    void copiedInsideTheBoxABareLfStaysOne() {
+        Form1& w = open();
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "a\nb\r\n"));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        trigger("file_open");
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        BoxAnswer yes(QMessageBox::YesRole, &w);
+        trigger("file_save");
+        QCOMPARE(yes.count(), 1);
+        QCOMPARE(readFileBytes(inFolder(u"memo.txt"_s)), QByteArray("a\nb\r\na\nb\r\n\r\n"));
+    }
+
     void saveFailureShowsItsMessageAfterThePointerIsBack_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("empty name: the folder itself") << QString();
@@ -464,6 +560,26 @@ class tst_Documents : public QObject {
         }
         QCOMPARE(window.steps, (QStringList{u"message"_s, u"busy"_s, u"title ヌペカ－書き込み中・・・"_s,
                                             u"not busy"_s, u"message"_s, u"title ヌペカ"_s}));
+    }
+
+    // The question about characters the code page cannot hold comes while nothing is busy yet.
+    void unheldCharactersAreAskedAboutBeforeTheSaveStarts() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        StepWindow window(dir_->filePath(u"memo.txt"_s));
+        window.textBox().setDocumentText(u"\u00A5");
+        for (const bool yes : {false, true}) {
+            window.steps.clear();
+            BoxAnswer answers({QMessageBox::YesRole, yes ? QMessageBox::YesRole : QMessageBox::NoRole});
+            answers.whileOpen([&window] { window.steps << u"message"_s; });
+            saveCommand(window, u"failed"_s);
+            QCOMPARE(answers.count(), 2);
+            QCOMPARE(answers.seen(1).text, unheldQuestion(1, u"¥"_s));
+            QCOMPARE(window.steps, yes ? (QStringList{u"message"_s, u"message"_s, u"busy"_s,
+                                                      u"title ヌペカ－書き込み中・・・"_s, u"title ヌペカ"_s,
+                                                      u"not busy"_s})
+                                       : (QStringList{u"message"_s, u"message"_s}));
+            QCOMPARE(readFileBytes(dir_->filePath(u"memo.txt"_s)), yes ? QByteArray("?\r\n") : "<none>");
+        }
     }
 };
 

@@ -191,18 +191,21 @@ struct NoSettings {
     QString shownTime;
     // The file after OK, given what it held before (empty for a folder).
     bool (*afterOk)(const QString& ini, const QByteArray& before);
+    // Whether OK can store its values; where it cannot, it says so.
+    bool okStores;
 };
 
 const NoSettings noSettings[] = {
     {"a folder", [](const QString& ini) { return QDir().mkdir(ini); }, u"1000"_s,
-     [](const QString& ini, const QByteArray&) { return QFileInfo(ini).isDir(); }},
+     [](const QString& ini, const QByteArray&) { return QFileInfo(ini).isDir(); }, false},
     {"binary", [](const QString& ini) { return writeFileBytes(ini, randomBytes(64 * 1024, 11, false)); },
      u"1000"_s,
      [](const QString& ini, const QByteArray& before) {
          const QByteArray now = readFileBytes(ini);
          return now.startsWith(before) &&
                 now.mid(before.size()) == QByteArray("\r\n[Data]\r\nCheck=1\r\nTime=1000\r\n");
-     }},
+     },
+     true},
     {"100 MB long",
      [](const QString& ini) {
          QByteArray huge = "[Data]\r\nCheck=0\r\nTime=5000\r\n";
@@ -210,7 +213,8 @@ const NoSettings noSettings[] = {
          return writeFileBytes(ini, huge);
      },
      // OK never loses what a file too big to be settings holds.
-     u"1000"_s, [](const QString& ini, const QByteArray& before) { return readFileBytes(ini) == before; }},
+     u"1000"_s, [](const QString& ini, const QByteArray& before) { return readFileBytes(ini) == before; },
+     false},
     // Read, but its value keeps only its first 255 bytes, and as a number it is far too large.
     {"a 1 MB line",
      [](const QString& ini) {
@@ -219,7 +223,8 @@ const NoSettings noSettings[] = {
      QString(255, u'9'),
      [](const QString& ini, const QByteArray&) {
          return readFileBytes(ini) == "[Data]\r\nCheck=1\r\nTime=" + QByteArray(255, '9') + "\r\n";
-     }},
+     },
+     true},
 };
 
 // What a save from the menu showed: the question, and the failure message if one came.
@@ -513,7 +518,11 @@ class tst_Faults : public QObject {
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
             QTest::mouseClick(dialog->findChild<QWidget*>(u"cmd_option_ok"_s), Qt::LeftButton);
-            QCOMPARE(ok.count(), 0);
+            QCOMPARE(ok.count(), settings->okStores ? 0 : 1);
+            if (!settings->okStores)
+                QCOMPARE(ok.seen().text, u"設定を保存できませんでした。\n\n「"_s +
+                                             QDir::toNativeSeparators(dir_->path()) +
+                                             u"」に option.ini を書き込めません。"_s);
         }
         // The closed dialog goes with the next deferred delete.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +274,54 @@ class tst_Option1 : public QObject {
         QCOMPARE(seen_.shown, messageNext);
         QCOMPARE(again.Text1->text(), typed);
         again.close();
+    }
+
+    // A folder that cannot take option.ini, for root too: OK says so, naming the folder, and closes
+    // as it always does, with the timer set from the dialog.
+    void okThatCannotWriteSaysSoAndCloses_data() {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<bool>("readOnlyFile");
+        QTest::newRow("a folder under a regular file") << u"file.txt/program"_s << false;
+        QTest::newRow("option.ini without any write permission") << QString() << true;
+    }
+    void okThatCannotWriteSaysSoAndCloses() {
+        QFETCH(QString, programFolder);
+        QFETCH(bool, readOnlyFile);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(writeFileBytes(dir_->filePath(u"file.txt"_s), "a file\r\n"));
+        const QString folder = programFolder.isEmpty() ? dir_->path() : dir_->filePath(programFolder);
+        const QByteArray settings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
+        if (readOnlyFile) {
+            writeSettings(settings);
+            QVERIFY(
+                QFile::setPermissions(dir_->filePath(u"option.ini"_s), QFile::ReadOwner | QFile::ReadGroup));
+        }
+        const QStringList before =
+            QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        window_ = makeMainWindow({folder, dir_->path()});
+        option1& d = showSettings();
+        QCOMPARE(seen_.shown, !readOnlyFile);
+        d.findChild<QCheckBox*>(u"Check1"_s)->setCheckState(Qt::Checked);
+        d.findChild<QLineEdit*>(u"Text1"_s)->setText(u"1500"_s);
+        {
+            BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
+            QTest::mouseClick(d.findChild<QPushButton*>(u"cmd_option_ok"_s), Qt::LeftButton);
+            QCOMPARE(ok.count(), 1);
+            QCOMPARE(ok.seen().text, u"設定を保存できませんでした。\n\n「"_s +
+                                         QDir::toNativeSeparators(folder) +
+                                         u"」に option.ini を書き込めません。"_s);
+            QCOMPARE(ok.seen().title, u"ヌペカ"_s);
+            QCOMPARE(ok.seen().buttons, QStringList{u"OK"_s});
+            QCOMPARE(ok.seen().icon, QMessageBox::NoIcon);
+        }
+        QVERIFY(!settingsDialogVisible());
+        QCOMPARE(window_->windowTitle(), u"ヌペカ"_s);
+        auto* timer = window_->findChild<BackupTimer*>(u"Timer1"_s);
+        QVERIFY(timer->isEnabled());
+        QCOMPARE(timer->interval(), 1500);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        if (readOnlyFile) QCOMPARE(settingsBytes(), settings);
     }
 
     void greyIsStoredAgainUnlessChanged() {

@@ -6,11 +6,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -157,8 +162,106 @@ class tst_TextBox : public QObject {
         box.setSelStart(0);
         box.setSelLength(3);
         box.paste();
-        QCOMPARE(box.documentText(), u"p\rq\ntwo\r\nthreeone\ntwo\r\n");
+        QCOMPARE(box.documentText(), u"p\r\nq\ntwo\r\nthreeone\ntwo\r\n");
         QCOMPARE(box.fileForm().bytes(), documentFileBytes(box.documentText()));
+    }
+
+    // Only a file brings a bare LF or CR into a line: text from another program has line ends,
+    // whatever break its platform uses.
+    void textFromOutsideHasLineEndsOnly_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("LF") << u"one\ntwo\n"_s << u"a\nbone\r\ntwo\r\nc\r\n"_s;
+        QTest::newRow("CR LF") << u"one\r\ntwo\r\n"_s << u"a\nbone\r\ntwo\r\nc\r\n"_s;
+        QTest::newRow("CR") << u"one\rtwo\r"_s << u"a\nbone\r\ntwo\r\nc\r\n"_s;
+        QTest::newRow("mixed, LF CR is two") << u"1\n\r2\r\n3"_s << u"a\nb1\r\n\r\n2\r\n3c\r\n"_s;
+    }
+    void textFromOutsideHasLineEndsOnly() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, document);
+        DocumentBox box;
+        box.show();
+        // The caret in a line that holds a bare LF, where typed text takes that line's format.
+        box.setDocumentText(u"a\nbc\r\n");
+        box.setSelStart(3);
+        QApplication::clipboard()->setText(pasted);
+        box.paste();
+        QCOMPARE(QString::fromStdU16String(box.documentText()), document);
+        QCOMPARE(box.fileForm().bytes(), documentFileBytes(box.documentText()));
+
+        box.setDocumentText(u"a\nbc\r\n");
+        box.setSelStart(3);
+        QInputMethodEvent commit;
+        commit.setCommitString(pasted);
+        QApplication::sendEvent(&box, &commit);
+        QCOMPARE(QString::fromStdU16String(box.documentText()), document);
+        QCOMPARE(box.fileForm().bytes(), documentFileBytes(box.documentText()));
+        box.undo();
+        QCOMPARE(box.documentText(), u"a\nbc\r\n");
+
+        box.setDocumentText(u"a\nbc\r\n");
+        box.setSelStart(3);
+        QMimeData dropped;
+        dropped.setText(pasted);
+        // A drop comes only after the drag entered.
+        QDragEnterEvent enter(box.cursorRect().center(), Qt::CopyAction, &dropped, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &enter);
+        QDropEvent drop(QPointF(box.cursorRect().center()), Qt::CopyAction, &dropped, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &drop);
+        QCOMPARE(QString::fromStdU16String(box.documentText()), document);
+    }
+
+    void findsTheFirstCharacterWrittenAsAQuestionMarkAndItsFileLine_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("line");
+        QTest::newRow("none") << u"abc?\r\n\u301C\u2014\u2016\u2212\u00A2\u00A3\u00AC x\uF781\uF8F0\r\n"_s
+                              << QString() << 0;
+        QTest::newRow("CR LF lines") << u"a\r\nb\r\n森鷗外 ¥100\r\n"_s << u"鷗"_s << 3;
+        QTest::newRow("a bare LF ends no line") << u"a\nb\nc\r\n¥"_s << u"¥"_s << 2;
+        QTest::newRow("a bare CR ends one") << u"a\rb\r\n😀x\u9DD7"_s << u"😀"_s << 3;
+        QTest::newRow("first line, first character") << u"\u00A5"_s << u"¥"_s << 1;
+        QTest::newRow("a surrogate alone") << u"\r\n\r\nab\xDC00"_s << u"\xDC00"_s << 3;
+    }
+    void findsTheFirstCharacterWrittenAsAQuestionMarkAndItsFileLine() {
+        QFETCH(QString, document);
+        QFETCH(QString, character);
+        QFETCH(int, line);
+        DocumentBox box;
+        box.setDocumentText(document.toStdU16String());
+        const std::optional<UnheldCharacter> found = box.firstUnheldCharacter();
+        QCOMPARE(found.has_value(), !character.isEmpty());
+        if (!found) return;
+        QCOMPARE(QString::fromStdU16String(found->character), character);
+        QCOMPARE(found->line, std::size_t(line));
+        // The line the file gives it, read back.
+        const std::u16string read = documentFileText(box.fileForm().bytes());
+        const std::size_t at = read.find(u'?');
+        QCOMPARE(std::size_t(std::count(read.begin(), read.begin() + at, u'\r')) + 1, std::size_t(line));
+    }
+
+    // The file form the look goes by follows the edits.
+    void findsTheCharacterAnEditBroughtIn() {
+        DocumentBox box;
+        box.setDocumentText(u"a?\r\nb\nc\r\nd");
+        QVERIFY(!box.firstUnheldCharacter());
+        box.setSelStart(11);
+        box.insertPlainText(u"\u20AC"_s);
+        std::optional<UnheldCharacter> found = box.firstUnheldCharacter();
+        QVERIFY(found);
+        QCOMPARE(found->character, u"\u20AC");
+        QCOMPARE(found->line, std::size_t(3));
+        box.setSelStart(7);
+        box.insertPlainText(u"\U0001F600"_s);
+        found = box.firstUnheldCharacter();
+        QVERIFY(found);
+        QCOMPARE(found->character, u"\U0001F600");
+        QCOMPARE(found->line, std::size_t(2));
+        box.undo();
+        box.undo();
+        QVERIFY(!box.firstUnheldCharacter());
     }
 
     // The file form follows every change the box reports, so after any edit it is what

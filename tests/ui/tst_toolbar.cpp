@@ -204,6 +204,29 @@ class tst_Toolbar : public QObject {
         QVERIFY(!w.isBusy());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
+
+    void toolbarSaveAsksBeforeWritingWhatTheCodePageCannotHold_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no") << int(QMessageBox::NoRole) << QByteArray("<none>");
+        QTest::newRow("yes") << int(QMessageBox::YesRole) << QByteArray("memo\r\n\x90\x58?\r\n");
+    }
+    void toolbarSaveAsksBeforeWritingWhatTheCodePageCannotHold() {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, bytes);
+        Form1& w = open();
+        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(u"memo\r\n森鷗");
+        w.setTitle(u"ヌペカ - 検索"_s);
+        BoxAnswer answered({QMessageBox::YesRole, QMessageBox::ButtonRole(answer)}, &w);
+        QTest::mouseClick(button(u"key_save"_s), Qt::LeftButton);
+        QCOMPARE(answered.count(), 2);
+        QCOMPARE(answered.seen(0).text, overwriteQuestion);
+        QCOMPARE(answered.seen(1).text, u"2 行目の「鷗」など、シフトJIS で保存できない文字があります。"
+                                        u"保存できない文字は「?」として保存されます。\n\nよろしいですか？"_s);
+        QCOMPARE(readFileBytes(dir_->filePath(defaultFileName)), bytes);
+        QCOMPARE(w.windowTitle(), answer == QMessageBox::YesRole ? u"ヌペカ"_s : u"ヌペカ - 検索"_s);
+        QVERIFY(!w.isBusy());
+    }
 };
 
 QTEST_MAIN(tst_Toolbar)
