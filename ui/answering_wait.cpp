@@ -31,6 +31,8 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+int holders = 0;
+
 } // namespace
 
 class HeldInput::Filter : public QObject {
@@ -51,6 +53,11 @@ class HeldInput::Filter : public QObject {
 
 HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
     QCoreApplication::instance()->installEventFilter(filter_.get());
+    ++holders;
+}
+
+bool HeldInput::holding() {
+    return holders > 0;
 }
 
 HeldInput::~HeldInput() {
@@ -59,6 +66,7 @@ HeldInput::~HeldInput() {
 
 void HeldInput::release() {
     if (!filter_) return;
+    --holders;
     QCoreApplication::instance()->removeEventFilter(filter_.get());
     for (Filter::Held& held : filter_->held)
         if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());

@@ -28,6 +28,9 @@ class HeldInput {
     HeldInput& operator=(const HeldInput&) = delete;
     // Hands on what was held back, in order, and holds nothing more.
     void release();
+    // True while some HeldInput holds: a command is at work, and the window holds back its backup
+    // ticks and closes too.
+    static bool holding();
 
   private:
     class Filter;

@@ -95,6 +95,15 @@ Unheld askAboutUnheldCharacters(DocumentWindow& window) {
     return yes ? Unheld::accepted : Unheld::declined;
 }
 
+// The first time a save needs the file form of the box's text: made on a thread of its own from a
+// snapshot of the text, the window answering meanwhile, and kept by the box from then on.
+void keepFileFormMadeElsewhere(DocumentBox& box) {
+    if (box.keepsFileForm()) return;
+    const HeldInput held;
+    const DocumentBox::Snapshot snapshot = box.snapshot();
+    box.keepFileForm(whileAnswering([&snapshot] { return encodedOf(snapshot.text()); }), snapshot);
+}
+
 // Deliberately the pointer first: the failure message shows over the arrow, with the writing title
 // once it was set, unlike the load's, which keeps the hourglass.
 void reportSaveFailure(DocumentWindow& window, const QString& message) {
@@ -109,6 +118,11 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     if (!askYesNo(&window.messageParent(),
                   u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
         return;
+    try {
+        keepFileFormMadeElsewhere(window.textBox());
+    } catch (const std::exception&) {
+        // No memory for it there: the look below makes it itself, or reports the save as failed.
+    }
     // Asked before anything changes, so a No ends the save as a No to the question above does.
     switch (askAboutUnheldCharacters(window)) {
     case Unheld::declined:
@@ -126,20 +140,10 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     try {
         const std::u16string path = window.targetPath();
         window.setTitle(titles::saving);
-        // Encoded, joined and written on a thread of its own while the window keeps answering.
-        DocumentBox& box = window.textBox();
-        const std::filesystem::path file = nativePath(path);
-        if (box.keepsFileForm()) {
-            saved = whileAnswering([file, form = box.fileForm()] { return writeBytes(file, form.bytes()); });
-        } else {
-            // The first time the file form is needed: the text is encoded whole and written on one
-            // thread while another makes the file form that the box keeps from then on.
-            const DocumentBox::Snapshot snapshot = box.snapshot();
-            const std::u16string text = whileAnswering([&snapshot] { return snapshot.text(); });
-            BackgroundWork<EncodedText> keeping([&text] { return encodedOf(text); });
-            saved = whileAnswering([file, &text] { return writeBytes(file, documentFileBytes(text)); });
-            box.keepFileForm(keeping.take(), snapshot);
-        }
+        // Joined and written on a thread of its own while the window keeps answering.
+        saved = whileAnswering([file = nativePath(path), form = window.textBox().fileForm()] {
+            return writeBytes(file, form.bytes());
+        });
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.

@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "core/target_path.h"
 #include "ui/about_dialog.h"
+#include "ui/answering_wait.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -358,7 +359,7 @@ void Form1::file_exit_Click() {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // A load or a save turns the event loop while it works; the window closes after it.
-    if (busy_) {
+    if (busy_ || HeldInput::holding()) {
         closeDue_ = true;
         event->ignore();
         return;
@@ -408,8 +409,8 @@ void Form1::File1_DblClick() {
 void Form1::Timer1_Timer() {
     // Not in the middle of a load or a save, which turn the event loop while they work: the tick
     // runs after the command.
-    tickDue_ = busy_;
-    if (busy_) return;
+    tickDue_ = busy_ || HeldInput::holding();
+    if (tickDue_) return;
     runBackupTick(*Timer1, settingsFilePath(),
                   std::filesystem::path(currentDirectory().toStdU16String()) / u"BackUp.txt", *txtDisplayBox,
                   *backupWriter_);
