@@ -60,7 +60,8 @@ class SilenceWatch {
 };
 
 void pointAt(Form1& form, const std::filesystem::path& folder, const std::string& name) {
-    if (!form.Dir1->setPath(qtPath(folder))) throw std::runtime_error("the folder list cannot show " + folder.string());
+    if (!form.Dir1->setPath(qtPath(folder)))
+        throw std::runtime_error("the folder list cannot show " + folder.string());
     form.txtFileName->setText(QString::fromStdString(name));
     settle();
 }
@@ -92,7 +93,8 @@ void loadSilenceFigure(benchmark::State& state, int megabytes, bool backupOn) {
         waitForPaint(*form->txtDisplayBox->viewport());
         state.SetIterationTime(seconds(watch.stop()));
     }
-    if (form->txtDisplayBox->documentText() != document.text) state.SkipWithError("the load gave another text");
+    if (form->txtDisplayBox->documentText() != document.text)
+        state.SkipWithError("the load gave another text");
 }
 
 // The save command, question answered, in a window of its own whose box holds the document as a
@@ -124,7 +126,8 @@ void saveFigure(benchmark::State& state, int megabytes, bool backupOn, bool firs
         }
         state.SetIterationTime(seconds(first ? end - answered : silence));
     }
-    if (fileContent(folder / "saved.txt") != document.bytes + "\r\n") state.SkipWithError("the save wrote other bytes");
+    if (fileContent(folder / "saved.txt") != document.bytes + "\r\n")
+        state.SkipWithError("the save wrote other bytes");
 }
 
 long long writtenBytes() {
@@ -149,7 +152,8 @@ void idleWritesFigure(benchmark::State& state, int megabytes) {
         QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
         loop.exec();
     };
-    const std::filesystem::path backup = std::filesystem::path(form->currentDirectory().toStdU16String()) / u"BackUp.txt";
+    const std::filesystem::path backup =
+        std::filesystem::path(form->currentDirectory().toStdU16String()) / u"BackUp.txt";
     for (auto _ : state) {
         turnFor(2500);
         if (fileContent(backup) != document.bytes + "\r\n") {

@@ -92,7 +92,11 @@ int TableReporter::printTable(std::ostream& out) const {
         {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
         {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},
         {"save 50 MB", figure("save", 50), saveFloors(50), 0.7, {}},
-        {"first save of a loaded document, backup off, 50 MB", figure("save-first", 50), saveFloors(50), 1.0, {}},
+        {"first save of a loaded document, backup off, 50 MB",
+         figure("save-first", 50),
+         saveFloors(50),
+         1.0,
+         {}},
         {"the save's look for characters code page 932 cannot hold, 10 MB",
          figure("unheld-scan", 10),
          textFloor(10),
@@ -176,9 +180,15 @@ int TableReporter::printTable(std::ostream& out) const {
             const std::string size = std::to_string(m) + " MB, backup " + backup;
             const std::string suffix = std::string("-backup-") + backup;
             rows.push_back({"longest silence of the window during a load, " + size,
-                            figure(("silence-load" + suffix).c_str(), m), loadFloors(m), {}, most});
+                            figure(("silence-load" + suffix).c_str(), m),
+                            loadFloors(m),
+                            {},
+                            most});
             rows.push_back({"longest silence of the window during a save, " + size,
-                            figure(("silence-save" + suffix).c_str(), m), saveFloors(m), {}, most});
+                            figure(("silence-save" + suffix).c_str(), m),
+                            saveFloors(m),
+                            {},
+                            most});
         }
     }
 
@@ -251,8 +261,8 @@ int TableReporter::printTable(std::ostream& out) const {
     // With the backup on and nothing typed, what the process writes once the document is backed up:
     // an unchanged tick rewrites nothing.
     for (const int megabytes : {10, 50}) {
-        const std::string label = "bytes written per second, backup on, nothing typed, " +
-                                  std::to_string(megabytes) + " MB";
+        const std::string label =
+            "bytes written per second, backup on, nothing typed, " + std::to_string(megabytes) + " MB";
         constexpr double most = 4096;
         const Reading* idle = find(benchmarkName("figure", "idle-writes", megabytes));
         if (!idle || !idle->counters.count("bytes_per_s")) {
@@ -264,7 +274,8 @@ int TableReporter::printTable(std::ostream& out) const {
         const bool met = rate <= most;
         missed += met ? 0 : 1;
         const std::string shown = rate >= 1e6 ? fixed(rate / 1e6, 1) + " MB/s" : fixed(rate, 0) + " B/s";
-        out << "| " << label << " | " << shown << " | — | | ≤ 4 KiB/s | " << (met ? "met" : "**missed**") << " |\n";
+        out << "| " << label << " | " << shown << " | — | | ≤ 4 KiB/s | " << (met ? "met" : "**missed**")
+            << " |\n";
     }
     out << '\n';
     if (incomplete) {

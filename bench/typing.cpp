@@ -175,9 +175,10 @@ void registerTypingFigures() {
                  megabytes)
             ->UseManualTime();
     for (const int megabytes : {10, 50})
-        repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-share-unchanged", megabytes).c_str(),
-                                              tickShareFigure, megabytes, false),
-                 megabytes)
+        repeated(
+            benchmark::RegisterBenchmark(benchmarkName("figure", "tick-share-unchanged", megabytes).c_str(),
+                                         tickShareFigure, megabytes, false),
+            megabytes)
             ->UseManualTime();
     repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "keystroke", 50).c_str(), keystrokeFigure,
                                           50, false),

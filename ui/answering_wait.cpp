@@ -88,5 +88,6 @@ void turnEventLoopUntil(const std::atomic<bool>& done) {
 void wakeEventLoop() {
     // An event of its own, so a loop waiting for more events returns and sees the work done.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
 }

@@ -182,8 +182,10 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
             clock.start();
             insertDocumentText(cursor, text.substr(from, end - from));
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-            const double scale = std::clamp(static_cast<double>(sliceNs) / static_cast<double>(took), 0.25, 4.0);
-            units = std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
+            const double scale =
+                std::clamp(static_cast<double>(sliceNs) / static_cast<double>(took), 0.25, 4.0);
+            units =
+                std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
             from = end;
             if (slices->between) slices->between();
         }

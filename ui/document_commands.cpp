@@ -48,9 +48,8 @@ void loadCommand(DocumentWindow& window) {
             DocumentBox& box = window.textBox();
             std::optional<BackgroundWork<EncodedText>> encoding;
             if (box.keepsFileForm()) encoding.emplace([&text] { return encodedOf(*text); });
-            box.setDocumentText(*text, {turnEventLoop, [&] {
-                                            return encoding ? encoding->take() : encodedOf(*text);
-                                        }});
+            box.setDocumentText(
+                *text, {turnEventLoop, [&] { return encoding ? encoding->take() : encodedOf(*text); }});
             loaded = true;
         }
     } catch (const std::exception&) {

@@ -1,7 +1,7 @@
 // The load, save and new commands of the main window, driven through their menu items and keys.
 
-#include "suite_support.h"
 #include "core/document_file.h"
+#include "suite_support.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
