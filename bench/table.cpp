@@ -25,6 +25,8 @@ struct Row {
     std::vector<Part> floors;
     std::optional<double> ratio;
     std::optional<double> milliseconds;
+    // The floor is what the plain way costs, shown beside a target that it cannot meet by design.
+    bool floorForComparison = false;
 };
 
 std::string fixed(double value, int decimals) {
@@ -183,12 +185,14 @@ int TableReporter::printTable(std::ostream& out) const {
                             figure(("silence-load" + suffix).c_str(), m),
                             loadFloors(m),
                             {},
-                            most});
+                            most,
+                            true});
             rows.push_back({"longest silence of the window during a save, " + size,
                             figure(("silence-save" + suffix).c_str(), m),
                             saveFloors(m),
                             {},
-                            most});
+                            most,
+                            true});
         }
     }
 
@@ -234,7 +238,7 @@ int TableReporter::printTable(std::ostream& out) const {
         const bool met = row.ratio ? ratio <= *row.ratio : figure->milliseconds <= *row.milliseconds;
         missed += met ? 0 : 1;
         // A target in milliseconds was set on another machine; say so when the floor alone is over it.
-        const bool floorOver = !row.ratio && floor > *row.milliseconds;
+        const bool floorOver = !row.ratio && !row.floorForComparison && floor > *row.milliseconds;
         const char* result = met         ? "met"
                              : floorOver ? "**missed**: the floor alone is over it"
                                          : "**missed**";

@@ -94,14 +94,32 @@ Unheld askAboutUnheldCharacters(DocumentWindow& window) {
     return yes ? Unheld::accepted : Unheld::declined;
 }
 
-// The first time a save needs the file form of the box's text: made on a thread of its own from a
-// snapshot of the text, the window answering meanwhile, and kept by the box from then on.
-void keepFileFormMadeElsewhere(DocumentBox& box) {
-    if (box.keepsFileForm()) return;
-    const HeldInput held;
-    const DocumentBox::Snapshot snapshot = box.snapshot();
-    box.keepFileForm(whileAnswering([&snapshot] { return encodedOf(snapshot.text()); }), snapshot);
-}
+// The file form of a box that does not keep one yet, for the first save of its text: made on a
+// thread of its own from a snapshot of the text while the overwrite question is open, so that a Yes
+// finds it ready or nearly, and kept by the box from then on. The question blocks the window, so the
+// text stays as it was.
+class FileFormMadeElsewhere {
+  public:
+    explicit FileFormMadeElsewhere(DocumentBox& box) : box_(box) {
+        if (box.keepsFileForm()) return;
+        snapshot_.emplace(box.snapshot());
+        work_.emplace([snapshot = &*snapshot_] { return encodedOf(snapshot->text()); });
+    }
+    // Waits for it, the window answering and its input held back, and hands it to the box.
+    void keep() {
+        if (!work_) return;
+        const HeldInput held;
+        EncodedText encoded = work_->take();
+        work_.reset();
+        box_.keepFileForm(std::move(encoded), *snapshot_);
+    }
+
+  private:
+    DocumentBox& box_;
+    std::optional<DocumentBox::Snapshot> snapshot_;
+    // Ends before the snapshot it reads goes.
+    std::optional<BackgroundWork<EncodedText>> work_;
+};
 
 // Deliberately the pointer first: the failure message shows over the arrow, with the writing title
 // once it was set, unlike the load's, which keeps the hourglass.
@@ -114,14 +132,21 @@ void reportSaveFailure(DocumentWindow& window, const QString& message) {
 } // namespace
 
 void saveCommand(DocumentWindow& window, const QString& failureMessage) {
-    if (!askYesNo(&window.messageParent(),
-                  u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
-        return;
+    std::optional<FileFormMadeElsewhere> form;
     try {
-        keepFileFormMadeElsewhere(window.textBox());
+        form.emplace(window.textBox());
     } catch (const std::exception&) {
-        // No memory for it there: the look below makes it itself, or reports the save as failed.
+        // No memory for a snapshot: the look below makes the file form itself, or fails the save.
     }
+    const bool overwrite = askYesNo(&window.messageParent(),
+                                    u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s);
+    try {
+        if (form) form->keep();
+    } catch (const std::exception&) {
+        // As above.
+    }
+    form.reset();
+    if (!overwrite) return;
     // Asked before anything changes, so a No ends the save as a No to the question above does.
     switch (askAboutUnheldCharacters(window)) {
     case Unheld::declined:
