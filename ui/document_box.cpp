@@ -217,6 +217,18 @@ std::u16string DocumentBox::Snapshot::text() const {
     return withBreaks(raw, 0, special_, length_);
 }
 
+EncodedText DocumentBox::Snapshot::fileForm() const {
+    EncodedText encoded;
+    // Where every break is a CR LF, the widget's own characters encode as the text does: each
+    // separator is a break that the file form writes as CR LF.
+    if (special_.empty())
+        encoded.assign(std::u16string_view(reinterpret_cast<const char16_t*>(raw_.constData()),
+                                           static_cast<std::size_t>(raw_.size())));
+    else
+        encoded.assign(text());
+    return encoded;
+}
+
 void DocumentBox::keepFileForm(EncodedText encoded, const Snapshot& of) {
     if (of.change_ != changes_) return;
     encoded_ = std::move(encoded);

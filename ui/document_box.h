@@ -64,6 +64,8 @@ class DocumentBox : public QPlainTextEdit {
       public:
         // The document text; safe on any thread.
         std::u16string text() const;
+        // The file form of that text; safe on any thread.
+        EncodedText fileForm() const;
 
       private:
         friend class DocumentBox;

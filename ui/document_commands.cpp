@@ -103,7 +103,7 @@ class FileFormMadeElsewhere {
     explicit FileFormMadeElsewhere(DocumentBox& box) : box_(box) {
         if (box.keepsFileForm()) return;
         snapshot_.emplace(box.snapshot());
-        work_.emplace([snapshot = &*snapshot_] { return encodedOf(snapshot->text()); });
+        work_.emplace([snapshot = &*snapshot_] { return snapshot->fileForm(); });
     }
     // Waits for it, the window answering and its input held back, and hands it to the box.
     void keep() {
