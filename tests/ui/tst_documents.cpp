@@ -429,6 +429,9 @@ class tst_Documents : public QObject {
     void bigMemoLoadsAndSavesWhole() {
         QFETCH(bool, keepsFileForm);
         Form1& w = open();
+        // No tick comes to ask for the file form meanwhile, however long the load takes.
+        QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=0\r\n"));
+        w.load();
         auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
         const QByteArray memo = mixedMemo(3 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
