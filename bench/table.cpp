@@ -98,10 +98,12 @@ int TableReporter::printTable(std::ostream& out) const {
         // The look for characters code page 932 cannot hold reads a 50 MB text's lines with a "?" on
         // the user-interface thread.
         {"save 50 MB", figure("save", 50), saveFloors(50), 1.0, {}},
+        // From an answer given at once: a person's answer gives the file form, made while the question
+        // is open, time to be ready. What the first save costs the window is in its silence row.
         {"first save of a loaded document, backup off, 50 MB",
          figure("save-first", 50),
          saveFloors(50),
-         1.0,
+         {},
          {}},
         {"the save's look for characters code page 932 cannot hold, 10 MB",
          figure("unheld-scan", 10),

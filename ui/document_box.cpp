@@ -24,8 +24,11 @@ constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 constexpr char16_t separator = u'\u2029';
 
 // A slice of a fill takes about this long: short enough for the window to answer between slices,
-// long enough that the turns between them cost little.
+// long enough that the turns between them cost little. Each insertion costs the text document more
+// the larger it is, so a text of tens of megabytes takes slices of up to longestSliceNs.
 constexpr qint64 sliceNs = 40'000'000;
+constexpr qint64 longestSliceNs = 100'000'000;
+constexpr double unitsForLongestSlices = 30e6;
 constexpr std::size_t firstSliceUnits = 256 * 1024;
 constexpr std::size_t fewestSliceUnits = 16 * 1024;
 
@@ -175,6 +178,9 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
             DocumentBox& box;
             ~Painted() { box.setUpdatesEnabled(true); }
         } painted{*this};
+        const double sliceScale = std::min(1.0, static_cast<double>(text.size()) / unitsForLongestSlices);
+        const auto slice =
+            static_cast<double>(sliceNs) + sliceScale * static_cast<double>(longestSliceNs - sliceNs);
         std::size_t units = firstSliceUnits;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t end = sliceEnd(text, from, units);
@@ -182,8 +188,7 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
             clock.start();
             insertDocumentText(cursor, text.substr(from, end - from));
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-            const double scale =
-                std::clamp(static_cast<double>(sliceNs) / static_cast<double>(took), 0.25, 4.0);
+            const double scale = std::clamp(slice / static_cast<double>(took), 0.25, 4.0);
             units =
                 std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
             from = end;
