@@ -266,7 +266,9 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
     auto flush = [&](std::size_t end) {
         if (end == runStart) return;
         const std::u16string_view run = text.substr(runStart, end - runStart);
-        cursor.insertText(QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())),
+        // The document copies what it inserts, so the run goes in without a copy of its own.
+        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(run.data()),
+                                               static_cast<qsizetype>(run.size())),
                           formatOf(runKind));
         if (runKind != Break::CrLf) mayHoldSpecialBreaks_ = true;
     };
