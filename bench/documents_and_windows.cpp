@@ -108,6 +108,23 @@ void DocumentsAndWindows::clearWindow() {
     inWindow_ = 0;
 }
 
+std::unique_ptr<Form1> DocumentsAndWindows::freshWindow(const std::string& name, bool backupOn) {
+    const std::filesystem::path program = scratch_ / (name + "-program");
+    const std::filesystem::path current = scratch_ / (name + "-current");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(current);
+    std::ofstream(program / "option.ini", std::ios::binary)
+        << (backupOn ? "[Data]\r\nCheck=1\r\nTime=1000\r\n" : "[Data]\r\nCheck=0\r\n");
+    auto form = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
+    form->load();
+    if (form->Timer1->isEnabled() != backupOn)
+        throw std::runtime_error("a benchmark window's backup timer did not take its settings");
+    centreOnScreen(*form);
+    showAndWaitForPaint(*form);
+    settle();
+    return form;
+}
+
 QPlainTextEdit& DocumentsAndWindows::bareEdit() {
     if (!bare_) {
         const QSize size = control<DocumentBox>(window(), "txtDisplayBox")->size();

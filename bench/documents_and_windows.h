@@ -47,6 +47,11 @@ class DocumentsAndWindows {
     // A bare QPlainTextEdit of the text box's size, shown on its own.
     QPlainTextEdit& bareEdit();
 
+    // A main window of its own, shown, in folders of the scratch folder named after it (the same
+    // folders again for the same name): its settings file has Check=1 and Time=1000 with the backup
+    // on, Check=0 with it off. BackUp.txt goes to its current folder.
+    std::unique_ptr<Form1> freshWindow(const std::string& name, bool backupOn);
+
   private:
     DocumentsAndWindows() = default;
 

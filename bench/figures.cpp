@@ -227,7 +227,7 @@ void registerFigures() {
         bool manualTime;
     } figures[] = {
         {"load", loadFigure, {10, 50}, false},
-        {"save", saveFigure, {10}, true},
+        {"save", saveFigure, {10, 50}, true},
         {"unheld-scan", unheldFigure, {10, 50}, false},
         {"tick-edited",
          [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, true); },

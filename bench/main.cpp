@@ -90,6 +90,7 @@ int main(int argc, char* argv[]) {
     bench::registerFloors();
     bench::registerFigures();
     bench::registerTypingFigures();
+    bench::registerAnsweringFigures();
     bench::registerProbes(selfPath());
 
     benchmark::Initialize(&argc, argv);

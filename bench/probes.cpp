@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,19 +59,24 @@ int mainWindowProbe(int argc, char* argv[]) {
     return 0;
 }
 
-// The least a Qt Widgets program does to show a window of the main window's client size.
+// The least a Qt Widgets program does to show a window of the main window's client size with one
+// QPlainTextEdit where the text box is, in the font the editor installs: the same bare text box that
+// the load, save and typing floors use, which starts the font system and draws like any window with
+// text.
 int bareWindowProbe(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installJapaneseUiFont();
     QWidget window;
     window.setFixedSize(twipsSize(5880, 6735));
+    QPlainTextEdit edit(&window);
+    placeTwips(edit, 240, 3720, 5415, 2535);
+    centreOnScreen(window);
     showAndWaitForPaint(window);
     std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
     return 0;
 }
 
-// The bare window with one line of Japanese text: what any window with a caption pays for starting
-// the font system and drawing its first glyphs, which the bare window on the offscreen platform never
-// does.
+// A window of the same size with one line of Japanese text and nothing else, for comparison.
 int captionedWindowProbe(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;

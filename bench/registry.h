@@ -28,5 +28,7 @@ void registerFigures();
 // The backup while someone types (typing.cpp).
 void registerTypingFigures();
 void registerProbes(const std::string& self);
+// Whether the window answers during a load and a save, and what an idle backup writes (answering.cpp).
+void registerAnsweringFigures();
 
 } // namespace bench

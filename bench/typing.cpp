@@ -74,9 +74,10 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
     }
 }
 
-// The tick as the user-interface thread runs it after one typed character: both settings read, the
-// timer set, the document's pieces handed to the writer. The write itself is waited for untimed.
-void tickShareFigure(benchmark::State& state, int megabytes) {
+// The tick as the user-interface thread runs it after one typed character, or with nothing typed
+// since the last: both settings read, the timer set, the document's pieces handed to the writer. The
+// write itself is waited for untimed.
+void tickShareFigure(benchmark::State& state, int megabytes, bool edited) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
     Form1& form = shared.window();
     shared.showInWindow(megabytes);
@@ -87,9 +88,11 @@ void tickShareFigure(benchmark::State& state, int megabytes) {
     runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup, box, writer);
     writer.waitUntilIdle(60s);
     for (auto _ : state) {
-        QTextCursor cursor = middleOf(box);
-        cursor.insertText(u"x"_s);
-        cursor.deletePreviousChar();
+        if (edited) {
+            QTextCursor cursor = middleOf(box);
+            cursor.insertText(u"x"_s);
+            cursor.deletePreviousChar();
+        }
         const std::int64_t start = monotonicNs();
         runBackupTick(*control<BackupTimer>(form, "Timer1"), form.settingsFilePath(), backup, box, writer);
         state.SetIterationTime(seconds(monotonicNs() - start));
@@ -171,8 +174,14 @@ benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
 void registerTypingFigures() {
     for (const int megabytes : {1, 10, 50})
         repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "tick-share", megabytes).c_str(),
-                                              tickShareFigure, megabytes),
+                                              tickShareFigure, megabytes, true),
                  megabytes)
+            ->UseManualTime();
+    for (const int megabytes : {10, 50})
+        repeated(
+            benchmark::RegisterBenchmark(benchmarkName("figure", "tick-share-unchanged", megabytes).c_str(),
+                                         tickShareFigure, megabytes, false),
+            megabytes)
             ->UseManualTime();
     repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "keystroke", 50).c_str(), keystrokeFigure,
                                           50, false),

@@ -4,6 +4,7 @@
 #include "core/find_text.h"
 #include "ui/text_view.h"
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -21,6 +22,26 @@ namespace {
 constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 
 constexpr char16_t separator = u'\u2029';
+
+// A slice of a fill takes about this long: short enough for the window to answer between slices,
+// long enough that the turns between them cost little. Each insertion costs the text document more
+// the larger it is, so a text of tens of megabytes takes slices of up to longestSliceNs.
+constexpr qint64 sliceNs = 40'000'000;
+constexpr qint64 longestSliceNs = 100'000'000;
+constexpr double unitsForLongestSlices = 30e6;
+constexpr std::size_t firstSliceUnits = 256 * 1024;
+constexpr std::size_t fewestSliceUnits = 16 * 1024;
+
+// Where a slice of about units from from ends: just after the first break at or past that point, so
+// that a CR LF is never cut in two and every slice adds blocks; the end of the text where no break
+// follows. A line longer than a slice is one slice of its own.
+std::size_t sliceEnd(std::u16string_view text, std::size_t from, std::size_t units) {
+    std::size_t at = std::min(text.size(), from + units);
+    if (at > from) --at;
+    while (at < text.size() && !isBreakCharacter(text[at]))
+        ++at;
+    return at < text.size() ? at + breakAt(text, at).units : text.size();
+}
 
 // What a copy from the box carries besides its plain text: the document text with each break in its
 // own form, in UTF-16. Only a paste of this keeps a bare LF or a bare CR as it is; text from anywhere
@@ -58,6 +79,7 @@ DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void DocumentBox::contentsChanged(int position, int added) {
+    ++changes_;
     specialBreaksValid_ = false;
     // Format indexes are only stable while the document is not cleared.
     formatKinds_.clear();
@@ -114,6 +136,14 @@ std::u16string DocumentBox::documentText() const {
 }
 
 void DocumentBox::setDocumentText(std::u16string_view text) {
+    fill(text, nullptr);
+}
+
+void DocumentBox::setDocumentText(std::u16string_view text, const Slices& slices) {
+    fill(text, &slices);
+}
+
+void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
@@ -137,12 +167,77 @@ void DocumentBox::setDocumentText(std::u16string_view text) {
     setPlainText(QString());
     mayHoldSpecialBreaks_ = false;
     QTextCursor cursor(doc);
-    insertDocumentText(cursor, text);
+    if (!slices) {
+        insertDocumentText(cursor, text);
+    } else {
+        // Each slice is an insertion of its own, so the window can answer between slices; the size
+        // of the next follows from how long this one took. The box paints once, when it is full: a
+        // repaint at every turn would cost more than the window's answers.
+        setUpdatesEnabled(false);
+        struct Painted {
+            DocumentBox& box;
+            ~Painted() { box.setUpdatesEnabled(true); }
+        } painted{*this};
+        const double sliceScale = std::min(1.0, static_cast<double>(text.size()) / unitsForLongestSlices);
+        const auto slice =
+            static_cast<double>(sliceNs) + sliceScale * static_cast<double>(longestSliceNs - sliceNs);
+        std::size_t units = firstSliceUnits;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t end = sliceEnd(text, from, units);
+            QElapsedTimer clock;
+            clock.start();
+            insertDocumentText(cursor, text.substr(from, end - from));
+            const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+            const double scale = std::clamp(slice / static_cast<double>(took), 0.25, 4.0);
+            units =
+                std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
+            from = end;
+            if (slices->between) slices->between();
+        }
+    }
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
-    if (encodedKept_) encoded_.assign(text);
+    if (encodedKept_) {
+        if (slices && slices->fileForm)
+            encoded_ = slices->fileForm();
+        else
+            encoded_.assign(text);
+    }
     filled.encoded = true;
+}
+
+DocumentBox::Snapshot DocumentBox::snapshot() const {
+    Snapshot taken;
+    taken.raw_ = document()->toRawText();
+    taken.special_ = specialBreaks();
+    taken.length_ = static_cast<std::size_t>(documentLength());
+    taken.change_ = changes_;
+    return taken;
+}
+
+std::u16string DocumentBox::Snapshot::text() const {
+    const std::u16string_view raw(reinterpret_cast<const char16_t*>(raw_.constData()),
+                                  static_cast<std::size_t>(raw_.size()));
+    return withBreaks(raw, 0, special_, length_);
+}
+
+EncodedText DocumentBox::Snapshot::fileForm() const {
+    EncodedText encoded;
+    // Where every break is a CR LF, the widget's own characters encode as the text does: each
+    // separator is a break that the file form writes as CR LF.
+    if (special_.empty())
+        encoded.assign(std::u16string_view(reinterpret_cast<const char16_t*>(raw_.constData()),
+                                           static_cast<std::size_t>(raw_.size())));
+    else
+        encoded.assign(text());
+    return encoded;
+}
+
+void DocumentBox::keepFileForm(EncodedText encoded, const Snapshot& of) {
+    if (of.change_ != changes_) return;
+    encoded_ = std::move(encoded);
+    encodedKept_ = true;
 }
 
 FileForm DocumentBox::fileForm() {
@@ -171,7 +266,9 @@ void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view te
     auto flush = [&](std::size_t end) {
         if (end == runStart) return;
         const std::u16string_view run = text.substr(runStart, end - runStart);
-        cursor.insertText(QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())),
+        // The document copies what it inserts, so the run goes in without a copy of its own.
+        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(run.data()),
+                                               static_cast<qsizetype>(run.size())),
                           formatOf(runKind));
         if (runKind != Break::CrLf) mayHoldSpecialBreaks_ = true;
     };
@@ -246,14 +343,18 @@ std::u16string DocumentBox::textBetween(int from, int to) const {
     const int firstBlock = document()->findBlock(from).blockNumber();
     const int lastBlock = document()->findBlock(to).blockNumber();
     const int crLfs = lastBlock - firstBlock - (specialBreaksUpTo(lastBlock) - specialBreaksUpTo(firstBlock));
-    std::u16string text;
-    text.reserve(static_cast<std::size_t>(raw.size() + crLfs));
+    return withBreaks(viewOf(raw), firstBlock, special, static_cast<std::size_t>(raw.size() + crLfs));
+}
 
+std::u16string DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
+                                       const std::vector<SpecialBreak>& special, std::size_t reserve) {
+    std::u16string text;
+    text.reserve(reserve);
     int block = firstBlock;
     auto next = std::upper_bound(special.begin(), special.end(), firstBlock,
                                  [](int number, const SpecialBreak& b) { return number < b.block; });
     splitAtSeparators(
-        viewOf(raw), [&text](std::u16string_view segment) { text += segment; },
+        raw, [&text](std::u16string_view segment) { text += segment; },
         [&] {
             ++block;
             Break kind = Break::CrLf;

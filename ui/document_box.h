@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,52 @@ struct UnheldCharacter {
 // each change re-encodes the blocks it touched, so handing out the file form costs no conversion.
 class DocumentBox : public QPlainTextEdit {
     Q_OBJECT
+    using Break = LineBreak;
+    struct SpecialBreak {
+        int block; // the block that the break comes before
+        Break kind;
+    };
+
   public:
     explicit DocumentBox(QWidget* parent = nullptr);
 
     std::u16string documentText() const;
     void setDocumentText(std::u16string_view text);
+
+    // What a fill in slices does between them and at its end.
+    struct Slices {
+        // Runs after each slice, so the caller's event loop can turn while a large text goes in.
+        std::function<void()> between;
+        // The file form of the text, made elsewhere meanwhile; asked for at the end only when the
+        // box keeps its file form. Without it the box encodes the text itself.
+        std::function<EncodedText()> fileForm;
+    };
+    // setDocumentText a few tens of milliseconds at a time: each slice ends after a break, and the
+    // box holds what setDocumentText would have given.
+    void setDocumentText(std::u16string_view text, const Slices& slices);
+    // True from the first time the file form was asked for: a new text then needs its file form too.
+    bool keepsFileForm() const { return encodedKept_; }
+
+    // The text as another thread can take it: the widget's characters, one separator for each break,
+    // and the breaks that are not CR LF.
+    class Snapshot {
+      public:
+        // The document text; safe on any thread.
+        std::u16string text() const;
+        // The file form of that text; safe on any thread.
+        EncodedText fileForm() const;
+
+      private:
+        friend class DocumentBox;
+        QString raw_;
+        std::vector<SpecialBreak> special_;
+        std::size_t length_ = 0;
+        std::uint64_t change_ = 0;
+    };
+    Snapshot snapshot() const;
+    // Takes the file form of the snapshot's text, made elsewhere, and keeps it up to date from then
+    // on; nothing happens when the text has changed since the snapshot.
+    void keepFileForm(EncodedText encoded, const Snapshot& of);
 
     // The 1-based document position of the first occurrence of needle, 0 when there is none: what
     // findFirst gives on documentText(), found without building that text where it can be.
@@ -69,11 +111,11 @@ class DocumentBox : public QPlainTextEdit {
     void inputMethodEvent(QInputMethodEvent* event) override;
 
   private:
-    using Break = LineBreak;
-    struct SpecialBreak {
-        int block; // the block that the break comes before
-        Break kind;
-    };
+    // The text of raw, the widget's characters from the start of block firstBlock, with each
+    // separator in it replaced by its break.
+    static std::u16string withBreaks(std::u16string_view raw, int firstBlock,
+                                     const std::vector<SpecialBreak>& special, std::size_t reserve);
+    void fill(std::u16string_view text, const Slices* slices);
 
     void contentsChanged(int position, int added);
     // The file form again for the blocks that the change from position touched.
@@ -98,6 +140,8 @@ class DocumentBox : public QPlainTextEdit {
 
     EncodedText encoded_;
     bool encodedKept_ = false;
+    // Counts the changes of the text, so a snapshot knows whether it still holds.
+    std::uint64_t changes_ = 0;
     // True while setDocumentText fills the box, which encodes the whole text at its end.
     bool filling_ = false;
     // False only while no break other than CR LF can be in the document or its undo history.

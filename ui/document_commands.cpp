@@ -4,30 +4,62 @@
 #include "core/safe_write.h"
 #include "core/target_path.h"
 #include "core/write_turn.h"
+#include "ui/answering_wait.h"
 #include "ui/document_box.h"
 #include "ui/message_box.h"
 #include "ui/titles.h"
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+EncodedText encodedOf(std::u16string_view text) {
+    EncodedText encoded;
+    encoded.assign(text);
+    return encoded;
+}
+
+// Writes bytes over file, on the thread that runs this.
+bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    // A backup of the same file still being written ends first: the two never interleave.
+    const WriteTurn turn(file);
+    const bool saved = replaceFileSafely(file, bytes);
+    // No backup taken before this save is written over it.
+    if (saved) turn.landed();
+    return saved;
+}
+
+} // namespace
+
 void loadCommand(DocumentWindow& window) {
     window.setBusy(true);
+    HeldInput held;
     bool loaded = false;
     try {
         const std::u16string path = window.targetPath();
         window.setTitle(titles::loading);
-        if (std::optional<std::u16string> text = readDocumentFile(nativePath(path))) {
-            window.textBox().setDocumentText(*text);
+        // Read and decoded on a thread of its own, then put into the box a slice at a time, while
+        // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
+        const std::optional<std::u16string> text =
+            whileAnswering([file = nativePath(path)] { return readDocumentFile(file); });
+        if (text) {
+            DocumentBox& box = window.textBox();
+            std::optional<BackgroundWork<EncodedText>> encoding;
+            if (box.keepsFileForm()) encoding.emplace([&text] { return encodedOf(*text); });
+            box.setDocumentText(
+                *text, {turnEventLoop, [&] { return encoding ? encoding->take() : encodedOf(*text); }});
             loaded = true;
         }
     } catch (const std::exception&) {
         // No memory for the text (std::bad_alloc) or a std::filesystem error: a failed load like
         // any other, reported by the message below.
     }
+    held.release();
     // Deliberately while still busy, with the reading title: the hourglass stays over the message
     // and goes only after it is answered. The save below does it the other way round.
     if (!loaded) showMessage(&window.messageParent(), u"ファイルがありません"_s);
@@ -65,6 +97,33 @@ Unheld askAboutUnheldCharacters(DocumentWindow& window) {
     return yes ? Unheld::accepted : Unheld::declined;
 }
 
+// The file form of a box that does not keep one yet, for the first save of its text: made on a
+// thread of its own from a snapshot of the text while the overwrite question is open, so that a Yes
+// finds it ready or nearly, and kept by the box from then on. The question blocks the window, so the
+// text stays as it was.
+class FileFormMadeElsewhere {
+  public:
+    explicit FileFormMadeElsewhere(DocumentBox& box) : box_(box) {
+        if (box.keepsFileForm()) return;
+        snapshot_.emplace(box.snapshot());
+        work_.emplace([snapshot = &*snapshot_] { return snapshot->fileForm(); });
+    }
+    // Waits for it, the window answering and its input held back, and hands it to the box.
+    void keep() {
+        if (!work_) return;
+        const HeldInput held;
+        EncodedText encoded = work_->take();
+        work_.reset();
+        box_.keepFileForm(std::move(encoded), *snapshot_);
+    }
+
+  private:
+    DocumentBox& box_;
+    std::optional<DocumentBox::Snapshot> snapshot_;
+    // Ends before the snapshot it reads goes.
+    std::optional<BackgroundWork<EncodedText>> work_;
+};
+
 // Deliberately the pointer first: the failure message shows over the arrow, with the writing title
 // once it was set, unlike the load's, which keeps the hourglass.
 void reportSaveFailure(DocumentWindow& window, const QString& message) {
@@ -76,9 +135,21 @@ void reportSaveFailure(DocumentWindow& window, const QString& message) {
 } // namespace
 
 void saveCommand(DocumentWindow& window, const QString& failureMessage) {
-    if (!askYesNo(&window.messageParent(),
-                  u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s))
-        return;
+    std::optional<FileFormMadeElsewhere> form;
+    try {
+        form.emplace(window.textBox());
+    } catch (const std::exception&) {
+        // No memory for a snapshot: the look below makes the file form itself, or fails the save.
+    }
+    const bool overwrite = askYesNo(&window.messageParent(),
+                                    u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s);
+    try {
+        if (form) form->keep();
+    } catch (const std::exception&) {
+        // As above.
+    }
+    form.reset();
+    if (!overwrite) return;
     // Asked before anything changes, so a No ends the save as a No to the question above does.
     switch (askAboutUnheldCharacters(window)) {
     case Unheld::declined:
@@ -91,18 +162,20 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         break;
     }
     window.setBusy(true);
+    HeldInput held;
     bool saved = false;
     try {
         const std::u16string path = window.targetPath();
         window.setTitle(titles::saving);
-        // A backup of the same file still being written ends first: the two never interleave.
-        const WriteTurn turn(nativePath(path));
-        saved = replaceFileSafely(nativePath(path), window.textBox().fileForm().bytes());
-        if (saved) turn.landed();
+        // Joined and written on a thread of its own while the window keeps answering.
+        saved = whileAnswering([file = nativePath(path), form = window.textBox().fileForm()] {
+            return writeBytes(file, form.bytes());
+        });
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.
     }
+    held.release();
     if (saved) {
         window.setTitle(titles::program);
         window.setBusy(false);

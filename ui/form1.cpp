@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "core/target_path.h"
 #include "ui/about_dialog.h"
+#include "ui/answering_wait.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -310,11 +311,20 @@ void Form1::file_erase_Click() {
 }
 
 void Form1::file_open_Click() {
-    loadCommand(*this);
+    runDocumentCommand([this] { loadCommand(*this); });
 }
 
 void Form1::file_save_Click() {
-    saveCommand(*this, u"エラーが発生しました"_s);
+    runDocumentCommand([this] { saveCommand(*this, u"エラーが発生しました"_s); });
+}
+
+void Form1::runDocumentCommand(const std::function<void()>& command) {
+    command();
+    if (tickDue_) Timer1_Timer();
+    if (closeDue_) {
+        closeDue_ = false;
+        close();
+    }
 }
 
 // The title comes first: the dialog's load step, which may show a message, runs in its constructor.
@@ -349,6 +359,12 @@ void Form1::file_exit_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A load or a save turns the event loop while it works; the window closes after it.
+    if (busy_ || HeldInput::holding()) {
+        closeDue_ = true;
+        event->ignore();
+        return;
+    }
     unloadSecondaryWindows();
     event->accept();
 }
@@ -388,10 +404,14 @@ void Form1::File1_Click() {
 }
 
 void Form1::File1_DblClick() {
-    loadCommand(*this);
+    runDocumentCommand([this] { loadCommand(*this); });
 }
 
 void Form1::Timer1_Timer() {
+    // Not in the middle of a load or a save, which turn the event loop while they work: the tick
+    // runs after the command.
+    tickDue_ = busy_ || HeldInput::holding();
+    if (tickDue_) return;
     runBackupTick(*Timer1, settingsFilePath(), BackupPlace(backupFolder_, u"BackUp.txt"), *txtDisplayBox,
                   *backupWriter_);
 }
@@ -400,7 +420,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"key_Erase"_s)
         newCommand(*this);
     else if (key == u"key_save"_s)
-        saveCommand(*this, u"ファイル名が不正です。"_s);
+        runDocumentCommand([this] { saveCommand(*this, u"ファイル名が不正です。"_s); });
     else if (key == u"key_open"_s)
-        loadCommand(*this);
+        runDocumentCommand([this] { loadCommand(*this); });
 }

@@ -99,6 +99,9 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void Timer1_Timer();
     // Runs the command of a button's key; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
+    // A load or a save, then what the window held back while it was busy: a backup tick that fell
+    // due and a close asked for meanwhile, in that order.
+    void runDocumentCommand(const std::function<void()>& command);
 
     QLabel* Label1;
     QLineEdit* txtFileName;
@@ -116,6 +119,9 @@ class Form1 : public QMainWindow, public DocumentWindow {
     Places places_;
     QLabel* statusLabel_ = nullptr;
     bool busy_ = false;
+    // Held back while busy, for the end of the command.
+    bool tickDue_ = false;
+    bool closeDue_ = false;
     std::function<void()> endProcess_;
     QPointer<Form3> Form3_;
     QPointer<Form4> Form4_;

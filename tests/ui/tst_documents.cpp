@@ -1,6 +1,8 @@
 // The load, save and new commands of the main window, driven through their menu items and keys.
 
+#include "core/document_file.h"
 #include "main_window_suite.h"
+#include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
@@ -10,10 +12,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #ifndef _WIN32
@@ -55,6 +60,47 @@ class StepWindow : public DocumentWindow {
     QWidget parent_;
     DocumentBox box_;
 };
+
+// Runs during once, at the first turn of the event loop that finds the window busy: from inside a
+// load or a save, which keep the window answering while they work.
+class WhileBusy : public QObject {
+  public:
+    WhileBusy(Form1& window, std::function<void()> during) : window_(window), during_(std::move(during)) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (!window_.isBusy()) return;
+            poll_.stop();
+            title_ = window_.windowTitle();
+            ran_ = true;
+            during_();
+        });
+        poll_.start(0);
+    }
+    bool ran() const { return ran_; }
+    QString title() const { return title_; }
+
+  private:
+    Form1& window_;
+    std::function<void()> during_;
+    QTimer poll_;
+    bool ran_ = false;
+    QString title_;
+};
+
+// A memo of about the given size with every kind of break, Japanese text and a bare LF at a line's
+// end, so that a fill in slices cuts it in many places.
+QByteArray mixedMemo(int bytes) {
+    QByteArray memo;
+    for (int line = 0; memo.size() < bytes; ++line) {
+        memo += "\x83\x81\x83\x82 line " + QByteArray::number(line) + " \x8A\xBF\x8E\x9A";
+        memo += line % 7 == 3 ? "\r" : line % 5 == 1 ? "\n" : line % 11 == 4 ? "\r\n\r\n" : "\r\n";
+    }
+    return memo;
+}
+
+void postKey(QWidget& to, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(&to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(&to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
 
 } // namespace
 
@@ -359,6 +405,127 @@ class tst_Documents : public MainWindowSuite {
         trigger("file_erase");
         QCOMPARE(yes.count(), 1);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"");
+    }
+
+    // A big memo goes into the box in slices and comes out of the box and into the file as a
+    // whole conversion gives it, with the file form made away from the box or by it.
+    void bigMemoLoadsAndSavesWhole_data() {
+        QTest::addColumn<bool>("keepsFileForm");
+        QTest::newRow("box keeps its file form (backup on)") << true;
+        QTest::newRow("first save makes it (backup off)") << false;
+    }
+    void bigMemoLoadsAndSavesWhole() {
+        QFETCH(bool, keepsFileForm);
+        Form1& w = open();
+        // No tick comes to ask for the file form meanwhile, however long the load takes.
+        QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=0\r\n"));
+        w.load();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(3 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        box->setDocumentText(u"earlier\r\n");
+        if (keepsFileForm) box->fileForm();
+        trigger("file_open");
+        const std::u16string text = documentFileText(memo.toStdString());
+        QVERIFY(box->documentText() == text);
+        QCOMPARE(box->keepsFileForm(), keepsFileForm);
+        if (keepsFileForm) QVERIFY(box->fileForm().bytes() == documentFileBytes(text));
+
+        BoxAnswer yes(QMessageBox::YesRole, &w);
+        trigger("file_save");
+        QCOMPARE(yes.count(), 1);
+        QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
+        // Kept from the first save on, and kept up to date by an edit.
+        QVERIFY(box->keepsFileForm());
+        QTextCursor cursor(box->document());
+        cursor.insertText(u"x"_s);
+        QVERIFY(box->fileForm().bytes() == documentFileBytes(u"x" + text));
+    }
+
+    // The window answers while a load or a save works; what comes meanwhile waits: a backup tick
+    // runs after the command (its settings read puts the interval back to the file's 0), and keys
+    // are typed after it, in order, at the start of the loaded text and not into the saved file.
+    void whileBusyTheWindowAnswersAndTicksAndKeysWait_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("busyTitle");
+        QTest::newRow("load") << u"file_open"_s << u"ヌペカ－読み込み中・・・"_s;
+        QTest::newRow("save") << u"file_save"_s << u"ヌペカ－書き込み中・・・"_s;
+    }
+    void whileBusyTheWindowAnswersAndTicksAndKeysWait() {
+        QFETCH(QString, command);
+        QFETCH(QString, busyTitle);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* timer = w.findChild<BackupTimer*>(u"Timer1"_s);
+        QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=0\r\n"));
+        w.load();
+        QCOMPARE(timer->interval(), 0);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        // Ticks only by hand below.
+        QVERIFY(timer->setInterval(60000));
+
+        int intervalDuring = -1;
+        WhileBusy during(w, [&] {
+            emit timer->Timer();
+            intervalDuring = timer->interval();
+            postKey(*box, Qt::Key_A, u"a"_s);
+            postKey(*box, Qt::Key_B, u"b"_s);
+        });
+        {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            w.findChild<QAction*>(command)->trigger();
+            QCOMPARE(yes.count(), command == u"file_save"_s ? 1 : 0);
+        }
+        QVERIFY(during.ran());
+        QCOMPARE(during.title(), busyTitle);
+        QCOMPARE(intervalDuring, 60000);
+        QCOMPARE(timer->interval(), 0);
+        QCOMPARE(w.windowTitle(), programTitle);
+        QVERIFY(!w.isBusy());
+        QTRY_VERIFY(box->documentText() == u"ab" + text);
+        if (command == u"file_save"_s) {
+            QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
+            // The first save's file form stays with the box only where nothing changed the text
+            // while it was written.
+            QVERIFY(box->keepsFileForm());
+        }
+    }
+
+    // A close asked for while a load or a save works closes the window after the command.
+    void closeWhileBusyClosesAfterTheCommand_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("load") << u"file_open"_s;
+        QTest::newRow("save") << u"file_save"_s;
+    }
+    void closeWhileBusyClosesAfterTheCommand() {
+        QFETCH(QString, command);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        bool openAfterClose = false;
+        WhileBusy during(w, [&] {
+            w.close();
+            openAfterClose = w.isVisible();
+        });
+        {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            w.findChild<QAction*>(command)->trigger();
+        }
+        QVERIFY(during.ran());
+        QVERIFY(openAfterClose);
+        QVERIFY(!w.isVisible());
+        QVERIFY(box->documentText() == text);
+        if (command == u"file_save"_s)
+            QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
     }
 
     // The order is deliberate: a failed load shows its message under the hourglass and the reading

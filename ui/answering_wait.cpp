@@ -1,0 +1,93 @@
+#include "ui/answering_wait.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int holders = 0;
+
+} // namespace
+
+class HeldInput::Filter : public QObject {
+  public:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Held> held;
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!isUserInput(event->type())) return false;
+        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+};
+
+HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
+    QCoreApplication::instance()->installEventFilter(filter_.get());
+    ++holders;
+}
+
+bool HeldInput::holding() {
+    return holders > 0;
+}
+
+HeldInput::~HeldInput() {
+    release();
+}
+
+void HeldInput::release() {
+    if (!filter_) return;
+    --holders;
+    QCoreApplication::instance()->removeEventFilter(filter_.get());
+    for (Filter::Held& held : filter_->held)
+        if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
+    filter_.reset();
+}
+
+void turnEventLoop() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void turnEventLoopUntil(const std::atomic<bool>& done) {
+    // At least one turn, however quick the work: a command then always lets the window answer
+    // once. A wait starts only while done is false, so the wake that follows it is still to come.
+    turnEventLoop();
+    while (!done.load(std::memory_order_acquire))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void wakeEventLoop() {
+    // An event of its own, so a loop waiting for more events returns and sees the work done.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QEvent;
+class QObject;
+
+// While a load or a save works, the window keeps answering: this thread's event loop turns for
+// everything but user input, so the window repaints and answers the window manager, while keys and
+// clicks wait in order until the command is over, as they would at a window that did not turn its
+// loop at all. Ticks and closes that the loop does deliver are the window's to hold back.
+
+// From its making to its end, keys, clicks and other user input that reach this thread by any way
+// but the window system's (which the turns below hold back themselves), a posted event for instance,
+// wait too; its end hands them on, in the order they came.
+class HeldInput {
+  public:
+    HeldInput();
+    ~HeldInput();
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+    // Hands on what was held back, in order, and holds nothing more.
+    void release();
+    // True while some HeldInput holds: a command is at work, and the window holds back its backup
+    // ticks and closes too.
+    static bool holding();
+
+  private:
+    class Filter;
+    std::unique_ptr<Filter> filter_;
+};
+
+// One turn of the event loop, user input held back.
+void turnEventLoop();
+
+// Turns the event loop, user input held back, until done is true. Whoever sets done calls
+// wakeEventLoop() after it.
+void turnEventLoopUntil(const std::atomic<bool>& done);
+// Safe from any thread.
+void wakeEventLoop();
+
+// Work on a thread of its own, started at once and waited for with take(). The work touches
+// nothing of the user interface.
+template <class Result> class BackgroundWork {
+  public:
+    template <class Work> explicit BackgroundWork(Work work) : state_(std::make_shared<State>()) {
+        thread_ = std::thread([state = state_, work = std::move(work)]() mutable {
+            try {
+                state->result.emplace(work());
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            state->done.store(true, std::memory_order_release);
+            wakeEventLoop();
+        });
+    }
+    // A command that ends early still waits for its work, which may use what the command holds.
+    ~BackgroundWork() {
+        if (thread_.joinable()) thread_.join();
+    }
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    // Turns the event loop until the work has ended; its result, or what it threw.
+    Result take() {
+        turnEventLoopUntil(state_->done);
+        thread_.join();
+        if (state_->error) std::rethrow_exception(state_->error);
+        return std::move(*state_->result);
+    }
+
+  private:
+    struct State {
+        std::atomic<bool> done{false};
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+// Runs work on a thread of its own, turning the event loop until it ends.
+template <class Work> auto whileAnswering(Work work) {
+    return BackgroundWork<std::invoke_result_t<Work&>>(std::move(work)).take();
+}
