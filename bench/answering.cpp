@@ -6,6 +6,7 @@
 #include "bench/qt_support.h"
 #include "bench/registry.h"
 #include "tests/ui/box_answer.h"
+#include "tests/ui/control.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
 #include "ui/folder_list.h"
@@ -60,9 +61,9 @@ class SilenceWatch {
 };
 
 void pointAt(Form1& form, const std::filesystem::path& folder, const std::string& name) {
-    if (!form.Dir1->setPath(qtPath(folder)))
+    if (!control<FolderList>(form, "Dir1")->setPath(qtPath(folder)))
         throw std::runtime_error("the folder list cannot show " + folder.string());
-    form.txtFileName->setText(QString::fromStdString(name));
+    control<QLineEdit>(form, "txtFileName")->setText(QString::fromStdString(name));
     settle();
 }
 
@@ -73,7 +74,7 @@ std::string fileContent(const std::filesystem::path& path) {
 
 // With the backup on, the box keeps its file form from the first tick on, and a load makes it too.
 void asAfterTheFirstTick(Form1& form, bool backupOn) {
-    if (backupOn) form.txtDisplayBox->fileForm();
+    if (backupOn) control<DocumentBox>(form, "txtDisplayBox")->fileForm();
 }
 
 // The load command from an empty box up to the box painted, in a window of its own.
@@ -85,15 +86,15 @@ void loadSilenceFigure(benchmark::State& state, int megabytes, bool backupOn) {
     pointAt(*form, shared.documentsFolder(), documentFileName(megabytes));
     SilenceWatch watch;
     for (auto _ : state) {
-        form->txtDisplayBox->setDocumentText({});
-        waitForPaint(*form->txtDisplayBox->viewport());
+        control<DocumentBox>(*form, "txtDisplayBox")->setDocumentText({});
+        waitForPaint(*control<DocumentBox>(*form, "txtDisplayBox")->viewport());
         settle();
         watch.start();
         loadCommand(*form);
-        waitForPaint(*form->txtDisplayBox->viewport());
+        waitForPaint(*control<DocumentBox>(*form, "txtDisplayBox")->viewport());
         state.SetIterationTime(seconds(watch.stop()));
     }
-    if (form->txtDisplayBox->documentText() != document.text)
+    if (control<DocumentBox>(*form, "txtDisplayBox")->documentText() != document.text)
         state.SkipWithError("the load gave another text");
 }
 
@@ -109,9 +110,9 @@ void saveFigure(benchmark::State& state, int megabytes, bool backupOn, bool firs
     for (auto _ : state) {
         std::unique_ptr<Form1> form = shared.freshWindow("save", backupOn);
         asAfterTheFirstTick(*form, backupOn);
-        form->txtDisplayBox->setDocumentText(document.text);
+        control<DocumentBox>(*form, "txtDisplayBox")->setDocumentText(document.text);
         pointAt(*form, folder, "saved.txt");
-        waitForPaint(*form->txtDisplayBox->viewport());
+        waitForPaint(*control<DocumentBox>(*form, "txtDisplayBox")->viewport());
         settle();
         std::int64_t answered = 0;
         BoxAnswer yes(QMessageBox::YesRole);
@@ -146,7 +147,7 @@ void idleWritesFigure(benchmark::State& state, int megabytes) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
     const Document& document = shared.document(megabytes);
     std::unique_ptr<Form1> form = shared.freshWindow("idle", true);
-    form->txtDisplayBox->setDocumentText(document.text);
+    control<DocumentBox>(*form, "txtDisplayBox")->setDocumentText(document.text);
     auto turnFor = [](int milliseconds) {
         QEventLoop loop;
         QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);

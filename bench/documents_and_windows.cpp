@@ -117,7 +117,7 @@ std::unique_ptr<Form1> DocumentsAndWindows::freshWindow(const std::string& name,
         << (backupOn ? "[Data]\r\nCheck=1\r\nTime=1000\r\n" : "[Data]\r\nCheck=0\r\n");
     auto form = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
     form->load();
-    if (form->Timer1->isEnabled() != backupOn)
+    if (control<BackupTimer>(*form, "Timer1")->isEnabled() != backupOn)
         throw std::runtime_error("a benchmark window's backup timer did not take its settings");
     centreOnScreen(*form);
     showAndWaitForPaint(*form);
