@@ -6,7 +6,7 @@
 
 #include <string>
 
-std::filesystem::path programFolder() {
+std::filesystem::path programFileFolder() {
     // Long paths may exceed MAX_PATH: grow the buffer until the whole name fits.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -22,7 +22,7 @@ std::filesystem::path programFolder() {
 
 #else
 
-std::filesystem::path programFolder() {
+std::filesystem::path programFileFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};

@@ -3,4 +3,4 @@
 #include <filesystem>
 
 // The folder that holds the program file.
-std::filesystem::path programFolder();
+std::filesystem::path programFileFolder();

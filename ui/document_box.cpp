@@ -364,14 +364,14 @@ std::u16string DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
     return text;
 }
 
-std::size_t DocumentBox::findFirst(std::u16string_view needle) const {
+std::size_t DocumentBox::firstPositionOf(std::u16string_view needle) const {
     // The widget's own text differs from the document only at its breaks, which it holds as one
     // separator each. A needle with no break character in it can only match within a line, where
     // both texts agree, and a separator cannot match it.
     const bool mayMeetBreaks = std::any_of(needle.begin(), needle.end(), isBreakCharacter);
-    if (mayMeetBreaks) return ::findFirst(documentText(), needle);
+    if (mayMeetBreaks) return findFirst(documentText(), needle);
     const QString raw = document()->toRawText();
-    const std::size_t found = ::findFirst(viewOf(raw), needle);
+    const std::size_t found = findFirst(viewOf(raw), needle);
     if (found == 0) return 0;
     return static_cast<std::size_t>(toDocument(static_cast<int>(found - 1))) + 1;
 }

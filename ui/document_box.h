@@ -81,7 +81,7 @@ class DocumentBox : public QPlainTextEdit {
 
     // The 1-based document position of the first occurrence of needle, 0 when there is none: what
     // findFirst gives on documentText(), found without building that text where it can be.
-    std::size_t findFirst(std::u16string_view needle) const;
+    std::size_t firstPositionOf(std::u16string_view needle) const;
 
     // The document file form of the current text, as pieces that stay as they are while the box is
     // edited on: cheap to take, and safe to hand to another thread. The first call encodes the whole text;

@@ -41,7 +41,7 @@ void loadCommand(DocumentWindow& window) {
     HeldInput held;
     bool loaded = false;
     try {
-        const std::u16string path = window.targetPath();
+        const std::u16string path = window.documentPath();
         window.setTitle(titles::loading);
         // Read and decoded on a thread of its own, then put into the box a slice at a time, while
         // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
@@ -165,7 +165,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     HeldInput held;
     bool saved = false;
     try {
-        const std::u16string path = window.targetPath();
+        const std::u16string path = window.documentPath();
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
         saved = whileAnswering([file = nativePath(path), form = window.textBox().fileForm()] {

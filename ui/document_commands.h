@@ -12,7 +12,7 @@ class DocumentWindow {
     // The parent of the commands' message boxes.
     virtual QWidget& messageParent() = 0;
     // The shown folder and the file name box, joined.
-    virtual std::u16string targetPath() const = 0;
+    virtual std::u16string documentPath() const = 0;
     virtual DocumentBox& textBox() = 0;
     // Puts the file name box back to the name a new document has.
     virtual void resetFileName() = 0;

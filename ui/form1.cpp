@@ -43,7 +43,7 @@ const QString newFileName = u"【ファイル名】.txt"_s;
 } // namespace
 
 Form1::Places Form1::Places::ofProcess() {
-    return {QString::fromStdU16String(::programFolder().u16string()), QDir::currentPath(), listVolumes()};
+    return {QString::fromStdU16String(programFileFolder().u16string()), QDir::currentPath(), listVolumes()};
 }
 
 Form1::Form1(Places places) : places_(std::move(places)), endProcess_([] { QCoreApplication::exit(0); }) {
@@ -278,8 +278,8 @@ void Form1::restoreTitle() {
     setTitle(titles::program);
 }
 
-std::u16string Form1::targetPath() const {
-    return ::targetPath(viewOf(Dir1->path()), viewOf(txtFileName->text()));
+std::u16string Form1::documentPath() const {
+    return targetPath(viewOf(Dir1->path()), viewOf(txtFileName->text()));
 }
 
 void Form1::resetFileName() {

@@ -70,7 +70,7 @@ class Form1 : public QMainWindow, public DocumentWindow {
 
     // What the document commands use of this window, besides its title and busy state.
     QWidget& messageParent() override { return *this; }
-    std::u16string targetPath() const override;
+    std::u16string documentPath() const override;
     DocumentBox& textBox() override { return *txtDisplayBox; }
     void resetFileName() override;
 

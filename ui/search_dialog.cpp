@@ -49,7 +49,7 @@ Form4::Form4(DocumentBox& box, QWidget& mainWindow) : box_(box), mainWindow_(mai
 
 void Form4::search_Click() {
     const QString needle = Text1->text();
-    const std::size_t p = box_.findFirst(viewOf(needle));
+    const std::size_t p = box_.firstPositionOf(viewOf(needle));
     if (p == 0) {
         showMessage(this, u"見つかりません"_s);
         return;

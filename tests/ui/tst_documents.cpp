@@ -47,7 +47,7 @@ class StepWindow : public DocumentWindow {
   public:
     explicit StepWindow(QString target) : target_(std::move(target)) {}
     QWidget& messageParent() override { return parent_; }
-    std::u16string targetPath() const override { return target_.toStdU16String(); }
+    std::u16string documentPath() const override { return target_.toStdU16String(); }
     DocumentBox& textBox() override { return box_; }
     void resetFileName() override { steps << u"reset file name"_s; }
     void setTitle(const QString& title) override { steps << u"title "_s + title; }

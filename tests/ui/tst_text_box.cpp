@@ -305,7 +305,7 @@ class tst_TextBox : public QObject {
             box.setDocumentText(document);
             const std::u16string text = box.documentText();
             for (const char16_t* needle : needles)
-                QVERIFY2(box.findFirst(needle) == findFirst(text, needle),
+                QVERIFY2(box.firstPositionOf(needle) == findFirst(text, needle),
                          qPrintable(u"document \"%1\", needle \"%2\""_s.arg(spelled(text), spelled(needle))));
         }
     }
@@ -316,9 +316,9 @@ class tst_TextBox : public QObject {
         box.show();
         box.setSelStart(1);
         QTest::keyClick(&box, Qt::Key_Return); // a\r\nb\ncd\ref
-        QCOMPARE(box.findFirst(u"ef"), std::size_t{9});
-        QCOMPARE(box.findFirst(u"b"), std::size_t{4});
-        QCOMPARE(box.findFirst(u"\r\nb\nc"), std::size_t{2});
+        QCOMPARE(box.firstPositionOf(u"ef"), std::size_t{9});
+        QCOMPARE(box.firstPositionOf(u"b"), std::size_t{4});
+        QCOMPARE(box.firstPositionOf(u"\r\nb\nc"), std::size_t{2});
     }
 
     // The file form follows every change the box reports, so after any edit it is what
