@@ -1,5 +1,6 @@
 #include "ui/answering_wait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -86,8 +87,9 @@ void turnEventLoopUntil(const std::atomic<bool>& done) {
 }
 
 void wakeEventLoop() {
-    // An event of its own, so a loop waiting for more events returns and sees the work done.
+    // The dispatcher's own wake, which allocates nothing and is safe from any thread: a loop waiting
+    // for more events returns and sees the work done, and a wake that comes before the wait is kept.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] {}, Qt::QueuedConnection);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
+            dispatcher->wakeUp();
 }
