@@ -4,6 +4,8 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include "core/win32_path.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -21,8 +23,9 @@ std::filesystem::path BackupPlace::path() const {
 
 HeldFolder::HeldFolder(const std::filesystem::path& folder)
     // Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
-    : handle_(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    : handle_(CreateFileW(win32Path(folder).c_str(), 0,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
 
 HeldFolder::~HeldFolder() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -51,14 +54,8 @@ bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>&
 
 std::filesystem::path HeldFolder::path() const {
     if (handle_ == INVALID_HANDLE_VALUE) return {};
-    std::wstring name(MAX_PATH, L'\0');
-    DWORD size = GetFinalPathNameByHandleW(handle_, name.data(), static_cast<DWORD>(name.size()), 0);
-    if (size >= name.size()) {
-        name.resize(size);
-        size = GetFinalPathNameByHandleW(handle_, name.data(), static_cast<DWORD>(name.size()), 0);
-    }
-    if (size == 0 || size >= name.size()) return {};
-    name.resize(size);
+    std::wstring name = finalPathOf(handle_);
+    if (name.empty()) return {};
     // The name comes as "\\?\C:\..." or "\\?\UNC\server\...": given back in its usual form, as
     // paths are spelled everywhere else.
     if (name.starts_with(LR"(\\?\UNC\)"))
@@ -72,8 +69,9 @@ std::filesystem::path HeldFolder::path() const {
 }
 
 std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     const std::optional<FileStamp> stamp = stampOf(file);
     CloseHandle(file);

@@ -145,14 +145,8 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) return path;
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD size = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
-    if (size >= final.size()) {
-        final.resize(size);
-        size = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
-    }
-    if (size == 0 || size >= final.size()) return path;
-    final.resize(size);
+    const std::wstring final = finalPathOf(file.get());
+    if (final.empty()) return path;
     return final;
 }
 

@@ -195,4 +195,16 @@ std::wstring win32Path(const std::filesystem::path& path) {
     return win32PathForm(text, currentDirectoryFor(text));
 }
 
+std::wstring finalPathOf(void* handle) {
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (size >= name.size()) {
+        name.resize(size);
+        size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (size == 0 || size >= name.size()) return {};
+    name.resize(size);
+    return name;
+}
+
 #endif

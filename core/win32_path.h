@@ -23,4 +23,7 @@ std::wstring win32PathForm(std::wstring_view path, std::wstring_view currentDire
 // The same from the process's current directory: every Win32 file call in core/ takes its path
 // through this.
 std::wstring win32Path(const std::filesystem::path& path);
+// The name the system gives the file or folder open as handle (a HANDLE), in its "\\?\" form; empty
+// where it gives none.
+std::wstring finalPathOf(void* handle);
 #endif

@@ -8,6 +8,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "core/win32_path.h"
+
 #include <windows.h>
 
 #include <string>
@@ -36,18 +38,11 @@ Turns& turns() {
 // short names, links, letter case); empty where it cannot be opened.
 std::wstring folderName(const std::filesystem::path& folder) {
     const HANDLE handle =
-        CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        CreateFileW(win32Path(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    std::wstring name(MAX_PATH, L'\0');
-    DWORD size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
-    if (size >= name.size()) {
-        name.resize(size);
-        size = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
-    }
+    std::wstring name = finalPathOf(handle);
     CloseHandle(handle);
-    if (size == 0 || size >= name.size()) return {};
-    name.resize(size);
     return name;
 }
 
