@@ -95,9 +95,7 @@ int TableReporter::printTable(std::ostream& out) const {
         {"load 10 MB", figure("load", 10), loadFloors(10), 1.0, {}},
         {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
         {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},
-        // The look for characters code page 932 cannot hold reads a 50 MB text's lines with a "?" on
-        // the user-interface thread.
-        {"save 50 MB", figure("save", 50), saveFloors(50), 1.0, {}},
+        {"save 50 MB", figure("save", 50), saveFloors(50), 0.7, {}},
         // From an answer given at once: a person's answer gives the file form, made while the question
         // is open, time to be ready. What the first save costs the window is in its silence row.
         {"first save of a loaded document, backup off, 50 MB",

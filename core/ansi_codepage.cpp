@@ -292,7 +292,7 @@ std::uint16_t codeAfterLoneLead(const Tables& t, unsigned char lead, char16_t c)
 
 } // namespace
 
-void appendAnsi(std::string& out, std::u16string_view text) {
+bool appendAnsi(std::string& out, std::u16string_view text) {
     const Tables& t = tables();
     const auto& bytes = t.bytes;
     const std::size_t start = out.size();
@@ -303,6 +303,7 @@ void appendAnsi(std::string& out, std::u16string_view text) {
     const char16_t* end = p + text.size();
     // The lead byte just written for a byte kept as it was read, or -1.
     int loneLead = -1;
+    bool unheld = false;
     while (p < end) {
         const char16_t c = *p++;
         std::uint16_t code = bytes[c];
@@ -319,10 +320,12 @@ void appendAnsi(std::string& out, std::u16string_view text) {
         } else {
             // One "?" per character: a surrogate pair is one character.
             *o++ = '?';
+            unheld = true;
             if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) ++p;
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
+    return unheld;
 }
 
 std::size_t findUnheldCharacter(std::u16string_view text) {

@@ -12,8 +12,9 @@
 std::u16string decodeAnsi(std::string_view bytes);
 // Characters the code page cannot hold become "?", never a look-alike.
 std::string encodeAnsi(std::u16string_view text);
-// encodeAnsi(text) appended to out, for writers that build a file in one pass.
-void appendAnsi(std::string& out, std::u16string_view text);
+// encodeAnsi(text) appended to out, for writers that build a file in one pass. True when it wrote a
+// "?" for a character the code page cannot hold.
+bool appendAnsi(std::string& out, std::u16string_view text);
 // Where text holds the first character that encodeAnsi writes as "?" although it is no "?": one the
 // code page cannot hold. A surrogate pair is one such character, found at its first unit. npos when
 // every character is held.

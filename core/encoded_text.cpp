@@ -33,13 +33,14 @@ EncodedText::EncodedText() {
     assign({});
 }
 
-void EncodedText::appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter) {
+bool EncodedText::appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter) {
     // Each block is encoded on its own: a break is ASCII, which never pairs with the byte before it,
     // so the bytes are those of the whole text encoded at once.
-    appendAnsi(out, text);
+    const bool unheld = appendAnsi(out, text);
     if (breakAfter)
         for (const char16_t c : breakText(*breakAfter))
             out += static_cast<char>(c);
+    return unheld;
 }
 
 void EncodedText::assign(std::u16string_view text) {
@@ -47,7 +48,12 @@ void EncodedText::assign(std::u16string_view text) {
     firstBlocks_.clear();
     blocks_ = 0;
     size_ = 0;
-    auto piece = std::make_shared<Piece>();
+    auto fresh = [] {
+        auto made = std::make_shared<Piece>();
+        made->mayHoldUnheld = false;
+        return made;
+    };
+    auto piece = fresh();
     auto finish = [&] {
         firstBlocks_.push_back(blocks_ - piece->ends.size());
         size_ += piece->bytes.size();
@@ -60,9 +66,9 @@ void EncodedText::assign(std::u16string_view text) {
         [&](std::u16string_view line) {
             if (piece->bytes.size() >= pieceBytes) {
                 finish();
-                piece = std::make_shared<Piece>();
+                piece = fresh();
             }
-            appendAnsi(piece->bytes, line);
+            if (appendAnsi(piece->bytes, line)) piece->mayHoldUnheld = true;
         },
         [&](LineBreak kind) {
             for (const char16_t c : breakText(kind))
@@ -76,7 +82,7 @@ void EncodedText::assign(std::u16string_view text) {
 }
 
 void EncodedText::splice(std::size_t first, std::size_t removed, std::string encoded,
-                         std::vector<std::uint32_t> ends) {
+                         std::vector<std::uint32_t> ends, bool unheld) {
     auto pieceOf = [this](std::size_t block) {
         const auto after = std::upper_bound(firstBlocks_.begin(), firstBlocks_.end(), block);
         return static_cast<std::size_t>(after - firstBlocks_.begin()) - 1;
@@ -133,8 +139,12 @@ void EncodedText::splice(std::size_t first, std::size_t removed, std::string enc
     }
 
     std::size_t oldBytes = 0;
-    for (std::size_t i = begin; i < end; ++i)
+    // The blocks kept from the pieces replaced are not told apart: the new pieces may hold a
+    // character written as "?" where any of those did.
+    for (std::size_t i = begin; i < end; ++i) {
         oldBytes += pieces_[i]->bytes.size();
+        unheld = unheld || pieces_[i]->mayHoldUnheld;
+    }
     std::vector<std::shared_ptr<const Piece>> made;
     std::size_t from = 0;
     while (from < offsets.size()) {
@@ -143,6 +153,7 @@ void EncodedText::splice(std::size_t first, std::size_t removed, std::string enc
         while (to < offsets.size() && offsets[to - 1] - base < pieceBytes)
             ++to;
         auto piece = std::make_shared<Piece>();
+        piece->mayHoldUnheld = unheld;
         piece->bytes.assign(bytes, base, offsets[to - 1] - base);
         piece->ends.reserve(to - from);
         for (std::size_t i = from; i < to; ++i)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // How a line of the document ends. The text box keeps each kind apart; the file form writes each as
@@ -62,6 +63,8 @@ class FileForm {
         std::string bytes;
         // Where each block of the piece ends in bytes, its break included.
         std::vector<std::uint32_t> ends;
+        // False only where no character of the piece was written as "?" although it is none.
+        bool mayHoldUnheld = true;
     };
 
     FileForm() = default;
@@ -78,8 +81,22 @@ class FileForm {
     // true: the blocks that may hold a character the code page cannot hold, which is written as "?".
     // No other character's bytes hold 0x3F, which is never the second byte of a pair.
     template <class Found> void forEachBlockWithQuestionMark(Found&& found) const {
+        forEachBlockWithQuestionMarkIn(false, found);
+    }
+    // The same over only the pieces that may hold a character written as "?" although it is none:
+    // where the look for such a character need go.
+    template <class Found> void forEachBlockThatMayHoldUnheld(Found&& found) const {
+        forEachBlockWithQuestionMarkIn(true, found);
+    }
+
+  private:
+    template <class Found> void forEachBlockWithQuestionMarkIn(bool onlyUnheld, Found& found) const {
         std::size_t firstBlock = 0;
         for (const auto& piece : pieces_) {
+            if (onlyUnheld && !piece->mayHoldUnheld) {
+                firstBlock += piece->ends.size();
+                continue;
+            }
             for (std::size_t at = piece->bytes.find('?'); at != std::string::npos;) {
                 const auto end = std::upper_bound(piece->ends.begin(), piece->ends.end(), at);
                 if (found(firstBlock + static_cast<std::size_t>(end - piece->ends.begin()))) return;
@@ -89,7 +106,6 @@ class FileForm {
         }
     }
 
-  private:
     std::vector<std::shared_ptr<const Piece>> pieces_;
     std::size_t size_ = 0;
 };
@@ -101,22 +117,31 @@ class EncodedText {
   public:
     EncodedText();
 
-    // The encoded text of one block, as replace() takes it.
-    static void appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter);
+    // The encoded text of one block, as replace() takes it; true when a character of it was written
+    // as "?" although it is none.
+    static bool appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter);
 
     // Replaces removed blocks from first by added ones; addBlock(out, i) appends the bytes of the
-    // i-th new block (appendBlock). False, and nothing changed, when the blocks are not there.
+    // i-th new block (appendBlock) and may give back appendBlock's answer: one that gives back
+    // nothing counts as a block that may hold a character written as "?". False, and nothing
+    // changed, when the blocks are not there.
     template <class AddBlock>
     bool replace(std::size_t first, std::size_t removed, std::size_t added, AddBlock&& addBlock) {
         if (first > blocks_ || removed > blocks_ - first) return false;
         std::string encoded;
         std::vector<std::uint32_t> ends;
         ends.reserve(added);
+        bool unheld = false;
         for (std::size_t i = 0; i < added; ++i) {
-            addBlock(encoded, i);
+            if constexpr (std::is_void_v<std::invoke_result_t<AddBlock&, std::string&, std::size_t>>) {
+                addBlock(encoded, i);
+                unheld = true;
+            } else {
+                unheld = addBlock(encoded, i) || unheld;
+            }
             ends.push_back(static_cast<std::uint32_t>(encoded.size()));
         }
-        splice(first, removed, std::move(encoded), std::move(ends));
+        splice(first, removed, std::move(encoded), std::move(ends), unheld);
         return true;
     }
     // The whole document afresh from its text.
@@ -127,7 +152,9 @@ class EncodedText {
 
   private:
     using Piece = FileForm::Piece;
-    void splice(std::size_t first, std::size_t removed, std::string encoded, std::vector<std::uint32_t> ends);
+    // unheld: whether the encoded blocks may hold a character written as "?" although it is none.
+    void splice(std::size_t first, std::size_t removed, std::string encoded, std::vector<std::uint32_t> ends,
+                bool unheld);
 
     std::vector<std::shared_ptr<const Piece>> pieces_;
     // The number of the first block of each piece.

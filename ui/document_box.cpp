@@ -104,8 +104,9 @@ void DocumentBox::encodeChange(int position, int added) {
     const bool done = removed >= 0 && encoded_.replace(static_cast<std::size_t>(from.blockNumber()),
                                                        static_cast<std::size_t>(removed), now,
                                                        [this, &block](std::string& out, std::size_t) {
-                                                           appendEncodedBlock(out, block);
+                                                           const bool unheld = appendEncodedBlock(out, block);
                                                            block = block.next();
+                                                           return unheld;
                                                        });
     if (!done) encodeAll();
 }
@@ -114,21 +115,19 @@ void DocumentBox::encodeAll() {
     QTextBlock block = document()->begin();
     encoded_.replace(0, encoded_.blockCount(), static_cast<std::size_t>(document()->blockCount()),
                      [this, &block](std::string& out, std::size_t) {
-                         appendEncodedBlock(out, block);
+                         const bool unheld = appendEncodedBlock(out, block);
                          block = block.next();
+                         return unheld;
                      });
 }
 
-void DocumentBox::appendEncodedBlock(std::string& out, const QTextBlock& block) const {
+bool DocumentBox::appendEncodedBlock(std::string& out, const QTextBlock& block) const {
     const QString text = block.text();
     const QTextBlock next = block.next();
-    if (!next.isValid()) {
-        EncodedText::appendBlock(out, viewOf(text), nullptr);
-        return;
-    }
+    if (!next.isValid()) return EncodedText::appendBlock(out, viewOf(text), nullptr);
     // The character format of a block is that of the separator before it.
     const Break kind = breakKind(next.charFormatIndex());
-    EncodedText::appendBlock(out, viewOf(text), &kind);
+    return EncodedText::appendBlock(out, viewOf(text), &kind);
 }
 
 std::u16string DocumentBox::documentText() const {
@@ -511,7 +510,7 @@ std::optional<UnheldCharacter> DocumentBox::firstUnheldCharacter() {
     std::optional<UnheldCharacter> unheld;
     QTextBlock block = document()->begin();
     std::size_t blockNumber = 0;
-    fileForm().forEachBlockWithQuestionMark([&](std::size_t number) {
+    fileForm().forEachBlockThatMayHoldUnheld([&](std::size_t number) {
         // A few blocks on are reached faster one by one than by a search of the whole document.
         if (number - blockNumber > 32) {
             block = document()->findBlockByNumber(static_cast<int>(number));

@@ -121,7 +121,7 @@ class DocumentBox : public QPlainTextEdit {
     // The file form again for the blocks that the change from position touched.
     void encodeChange(int position, int added);
     void encodeAll();
-    void appendEncodedBlock(std::string& out, const QTextBlock& block) const;
+    bool appendEncodedBlock(std::string& out, const QTextBlock& block) const;
     // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind, or,
     // for text from outside the document, with each of them as a line end.
     enum class Breaks { asGiven, lineEnds };

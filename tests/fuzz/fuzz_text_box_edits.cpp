@@ -1,5 +1,7 @@
 // Random edit sequences on the text box: after every edit its file form is exactly the full
-// conversion of its text, whatever was typed, pasted, deleted, undone or redone.
+// conversion of its text, whatever was typed, pasted, deleted, undone or redone, and the save's look
+// for a character written as "?" finds one where the text has one.
+#include "core/ansi_codepage.h"
 #include "core/document_file.h"
 #include "fuzz_check.h"
 #include "ui/document_box.h"
@@ -111,7 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (in.next() % 8 == 0) box->setDocumentText(in.text().toStdU16String());
             break;
         }
-        FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(box->documentText()));
+        const std::u16string text = box->documentText();
+        FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(text));
+        // The save's look finds a character written as "?" wherever the whole text has one.
+        FUZZ_CHECK(box->firstUnheldCharacter().has_value() ==
+                   (findUnheldCharacter(text) != std::u16string::npos));
     }
     return 0;
 }
