@@ -120,7 +120,9 @@ void unheldFigure(benchmark::State& state, int megabytes) {
     control<DocumentBox>(form, "txtDisplayBox")->fileForm();
     for (auto _ : state) {
         const std::optional<UnheldCharacter> found =
-            control<DocumentBox>(form, "txtDisplayBox")->firstUnheldCharacter();
+            FileFormMirror::ForSave(control<DocumentBox>(form, "txtDisplayBox")->fileFormMirror())
+                .ready()
+                .unheld;
         benchmark::DoNotOptimize(found);
         if (found) {
             state.SkipWithError("the document holds a character code page 932 cannot hold");

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::u16string text = box->documentText();
         FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(text));
         // The save's look finds a character written as "?" wherever the whole text has one.
-        FUZZ_CHECK(box->firstUnheldCharacter().has_value() ==
+        FUZZ_CHECK(FileFormMirror::ForSave(box->fileFormMirror()).ready().unheld.has_value() ==
                    (findUnheldCharacter(text) != std::u16string::npos));
     }
     return 0;
