@@ -1,6 +1,6 @@
 #include "core/file_form.h"
 
-#include "core/ansi_codepage.h"
+#include "core/document_file.h"
 
 #include <algorithm>
 #include <array>
@@ -14,32 +14,69 @@ constexpr std::size_t smallPieceBytes = pieceBytes / 4;
 
 constexpr std::array<std::u16string_view, 3> breakTexts{u"\r\n", u"\n", u"\r"};
 
+bool isUtf16(FileEncoding encoding) {
+    return encoding >= FileEncoding::utf16Le;
+}
+
+// A break in the encoding: ASCII, or its units.
+void appendBreak(std::string& out, LineBreak kind, FileEncoding encoding) {
+    const bool bigEndian = encoding == FileEncoding::utf16Be || encoding == FileEncoding::utf16BeWithBom;
+    for (const char16_t c : breakText(kind)) {
+        if (isUtf16(encoding) && bigEndian) out += '\0';
+        out += static_cast<char>(c);
+        if (isUtf16(encoding) && !bigEndian) out += '\0';
+    }
+}
+
 } // namespace
 
 std::u16string_view breakText(LineBreak kind) {
     return breakTexts[static_cast<std::size_t>(kind)];
 }
 
+namespace {
+
+// The closing CR LF of a file in the encoding.
+std::string_view lineEndBytes(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::utf16Le:
+    case FileEncoding::utf16LeWithBom:
+        return {"\r\0\n\0", 4};
+    case FileEncoding::utf16Be:
+    case FileEncoding::utf16BeWithBom:
+        return {"\0\r\0\n", 4};
+    default:
+        return "\r\n";
+    }
+}
+
+} // namespace
+
+std::size_t FileForm::size() const {
+    return byteOrderMark(encoding_).size() + size_ + lineEndBytes(encoding_).size();
+}
+
 std::string FileForm::bytes() const {
     std::string bytes;
     bytes.reserve(size());
+    bytes += byteOrderMark(encoding_);
     for (const auto& piece : pieces_)
         bytes += piece->bytes;
-    bytes += "\r\n";
+    bytes += lineEndBytes(encoding_);
     return bytes;
 }
 
-FileFormBlocks::FileFormBlocks() {
+FileFormBlocks::FileFormBlocks(FileEncoding encoding) : encoding_(encoding) {
     assign({});
 }
 
-bool FileFormBlocks::appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter) {
-    // Each block is written on its own: a break is ASCII, which never pairs with the byte before it,
-    // so the bytes are those of the whole text written at once.
-    const bool unheld = appendAnsi(out, text);
-    if (breakAfter)
-        for (const char16_t c : breakText(*breakAfter))
-            out += static_cast<char>(c);
+bool FileFormBlocks::appendBlock(std::string& out, std::u16string_view text,
+                                 const LineBreak* breakAfter) const {
+    // Each block is written on its own: a break never pairs with what comes before it (in code page
+    // 932 it is ASCII, which no lead byte takes; a UTF-16 surrogate pair never holds one), so the
+    // bytes are those of the whole text written at once.
+    const bool unheld = appendInEncoding(out, text, encoding_);
+    if (breakAfter) appendBreak(out, *breakAfter, encoding_);
     return unheld;
 }
 
@@ -68,11 +105,10 @@ void FileFormBlocks::assign(std::u16string_view text) {
                 finish();
                 piece = fresh();
             }
-            if (appendAnsi(piece->bytes, line)) piece->mayHoldUnheld = true;
+            if (appendInEncoding(piece->bytes, line, encoding_)) piece->mayHoldUnheld = true;
         },
         [&](LineBreak kind) {
-            for (const char16_t c : breakText(kind))
-                piece->bytes += static_cast<char>(c);
+            appendBreak(piece->bytes, kind, encoding_);
             piece->ends.push_back(static_cast<std::uint32_t>(piece->bytes.size()));
             ++blocks_;
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_encoding.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,19 +70,22 @@ class FileForm {
     };
 
     FileForm() = default;
-    FileForm(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size)
-        : pieces_(std::move(pieces)), size_(size) {}
+    FileForm(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size, FileEncoding encoding)
+        : pieces_(std::move(pieces)), size_(size), encoding_(encoding) {}
 
-    // The document file form: every piece in order, then one CR LF.
+    // The document file form: the byte-order mark where the encoding has one, every piece in order,
+    // then one CR LF.
     std::string bytes() const;
-    std::size_t size() const { return size_ + 2; }
+    std::size_t size() const;
+    FileEncoding encoding() const { return encoding_; }
     // Two forms that hold the very same pieces hold the same text: told apart without a byte read.
     const std::vector<std::shared_ptr<const Piece>>& pieces() const { return pieces_; }
 
     // Calls found(number) for each block, in order, whose bytes hold a "?" in a piece that may hold
     // a character written as "?" although it is none, until found returns true: the blocks where the
     // look for such a character need go. No other character's bytes hold 0x3F, which is never the
-    // second byte of a pair.
+    // second byte of a pair. Only code page 932 writes a character as "?": in UTF-8 and UTF-16 no
+    // piece may hold one.
     template <class Found> void forEachBlockThatMayHoldUnheld(Found&& found) const {
         std::size_t firstBlock = 0;
         for (const auto& piece : pieces_) {
@@ -100,9 +105,11 @@ class FileForm {
   private:
     std::vector<std::shared_ptr<const Piece>> pieces_;
     std::size_t size_ = 0;
+    FileEncoding encoding_ = FileEncoding::codePage932;
 };
 
-// The file form of a document held as blocks (its lines), kept up to date block by block:
+// The file form of a document held as blocks (its lines) in one encoding, kept up to date block by
+// block:
 // replacing some blocks encodes just the new ones and copies the piece they sit in, whatever the
 // size of the document. A block's bytes are its text and the break after it; the last block has none.
 //
@@ -112,11 +119,11 @@ class FileForm {
 // pieces in place of the old ones, which the forms handed out before it keep.
 class FileFormBlocks {
   public:
-    FileFormBlocks();
+    explicit FileFormBlocks(FileEncoding encoding = FileEncoding::codePage932);
 
     // The file form of one block, as replace() takes it; true when a character of it was written
     // as "?" although it is none.
-    static bool appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter);
+    bool appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter) const;
 
     // Replaces removed blocks from first by added ones; addBlock(out, i) appends the bytes of the
     // i-th new block (appendBlock) and may give back appendBlock's answer: one that gives back
@@ -143,7 +150,8 @@ class FileFormBlocks {
     void assign(std::u16string_view text);
 
     std::size_t blockCount() const { return blocks_; }
-    FileForm fileForm() const { return {pieces_, size_}; }
+    FileEncoding encoding() const { return encoding_; }
+    FileForm fileForm() const { return {pieces_, size_, encoding_}; }
 
   private:
     using Piece = FileForm::Piece;
@@ -179,4 +187,5 @@ class FileFormBlocks {
     std::vector<std::size_t> firstBlocks_;
     std::size_t blocks_ = 0;
     std::size_t size_ = 0;
+    FileEncoding encoding_;
 };

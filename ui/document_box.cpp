@@ -90,15 +90,15 @@ std::u16string DocumentBox::documentText() const {
     return textBetween(0, document()->characterCount() - 1);
 }
 
-void DocumentBox::setDocumentText(std::u16string_view text) {
-    fill(text, nullptr);
+void DocumentBox::setDocumentText(std::u16string_view text, FileEncoding encoding) {
+    fill(text, encoding, nullptr);
 }
 
-void DocumentBox::setDocumentText(std::u16string_view text, const Slices& slices) {
-    fill(text, &slices);
+void DocumentBox::setDocumentText(std::u16string_view text, FileEncoding encoding, const Slices& slices) {
+    fill(text, encoding, &slices);
 }
 
-void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
+void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Slices* slices) {
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
@@ -106,6 +106,7 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
     // A kept file form follows at the end, made from the text itself: for a fill in slices on a
     // thread of its own meanwhile.
     filling_ = true;
+    fileForm_.startOver(encoding);
     struct Filled {
         DocumentBox& box;
         bool followed = false;
@@ -121,7 +122,11 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
         }
     } filled{*this};
     std::optional<FileFormMirror::Making> making;
-    if (slices && fileForm_.kept()) making.emplace([text](FileFormBlocks& blocks) { blocks.assign(text); });
+    if (slices && fileForm_.kept())
+        making.emplace([text, encoding](FileFormBlocks& blocks) {
+            blocks = FileFormBlocks(encoding);
+            blocks.assign(text);
+        });
     setPlainText(QString());
     mayHoldSpecialBreaks_ = false;
     QTextCursor cursor(doc);

@@ -36,7 +36,8 @@ class DocumentBox : public QPlainTextEdit {
     explicit DocumentBox(QWidget* parent = nullptr);
 
     std::u16string documentText() const;
-    void setDocumentText(std::u16string_view text);
+    // A new text, written in the encoding given from then on.
+    void setDocumentText(std::u16string_view text, FileEncoding encoding = FileEncoding::codePage932);
 
     // What a fill in slices does between them.
     struct Slices {
@@ -46,7 +47,7 @@ class DocumentBox : public QPlainTextEdit {
     // setDocumentText a few tens of milliseconds at a time: each slice ends after a break, and the
     // box holds what setDocumentText would have given. A file form the mirror keeps is made
     // meanwhile on a thread of its own.
-    void setDocumentText(std::u16string_view text, const Slices& slices);
+    void setDocumentText(std::u16string_view text, FileEncoding encoding, const Slices& slices);
 
     FileFormMirror& fileFormMirror() { return fileForm_; }
     // fileFormMirror().kept() and fileFormMirror().form().
@@ -96,7 +97,7 @@ class DocumentBox : public QPlainTextEdit {
     // separator in it replaced by its break.
     static std::u16string withBreaks(std::u16string_view raw, int firstBlock,
                                      const std::vector<SpecialBreak>& special, std::size_t reserve);
-    void fill(std::u16string_view text, const Slices* slices);
+    void fill(std::u16string_view text, FileEncoding encoding, const Slices* slices);
 
     void contentsChanged(int position, int added);
     // Inserts text at the cursor with each CR LF, bare LF and bare CR as a break of that kind, or,

@@ -39,10 +39,10 @@ void loadCommand(DocumentWindow& window) {
         window.setTitle(titles::loading);
         // Read and decoded on a thread of its own, then put into the box a slice at a time, while
         // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
-        const std::optional<std::u16string> text =
-            whileAnswering([file = nativePath(path)] { return readDocumentFile(file); });
-        if (text) {
-            window.textBox().setDocumentText(*text, {turnEventLoop});
+        const std::optional<DocumentFile> file =
+            whileAnswering([file = nativePath(path)] { return readDocument(file); });
+        if (file) {
+            window.textBox().setDocumentText(file->text, file->encoding, {turnEventLoop});
             loaded = true;
         }
     } catch (const std::exception&) {

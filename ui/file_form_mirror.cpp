@@ -49,6 +49,10 @@ void FileFormMirror::follow(int position, int added) {
     if (!done) followAll();
 }
 
+void FileFormMirror::startOver(FileEncoding encoding) {
+    blocks_ = FileFormBlocks(encoding);
+}
+
 void FileFormMirror::assign(std::u16string_view text) {
     if (kept_) blocks_.assign(text);
 }
@@ -70,14 +74,16 @@ void FileFormMirror::followAll() {
 bool FileFormMirror::appendBlock(std::string& out, const QTextBlock& block) const {
     const QString text = block.text();
     const QTextBlock next = block.next();
-    if (!next.isValid()) return FileFormBlocks::appendBlock(out, viewOf(text), nullptr);
+    if (!next.isValid()) return blocks_.appendBlock(out, viewOf(text), nullptr);
     // The character format of a block is that of the separator before it.
     const LineBreak kind = box_.breakKind(next.charFormatIndex());
-    return FileFormBlocks::appendBlock(out, viewOf(text), &kind);
+    return blocks_.appendBlock(out, viewOf(text), &kind);
 }
 
 std::optional<UnheldCharacter> FileFormMirror::firstUnheldCharacter() {
     std::optional<UnheldCharacter> unheld;
+    // UTF-8 and UTF-16 hold every character.
+    if (encoding() != FileEncoding::codePage932) return unheld;
     const QTextDocument* doc = box_.document();
     QTextBlock block = doc->begin();
     std::size_t blockNumber = 0;
@@ -120,16 +126,18 @@ FileFormMirror::ForSave::ForSave(FileFormMirror& mirror) : mirror_(mirror) {
     try {
         made_ = std::make_unique<Made>();
         made_->snapshot = mirror.box_.snapshot();
-        made_->making.emplace([&snapshot = made_->snapshot](FileFormBlocks& blocks) {
-            // Where every break is a CR LF, the widget's own characters make the form the text
-            // does: each separator is a break that the file form writes as CR LF.
-            if (snapshot.special_.empty())
-                blocks.assign(
-                    std::u16string_view(reinterpret_cast<const char16_t*>(snapshot.raw_.constData()),
-                                        static_cast<std::size_t>(snapshot.raw_.size())));
-            else
-                blocks.assign(snapshot.text());
-        });
+        made_->making.emplace(
+            [&snapshot = made_->snapshot, encoding = mirror.encoding()](FileFormBlocks& blocks) {
+                blocks = FileFormBlocks(encoding);
+                // Where every break is a CR LF, the widget's own characters make the form the text
+                // does: each separator is a break that the file form writes as CR LF.
+                if (snapshot.special_.empty())
+                    blocks.assign(
+                        std::u16string_view(reinterpret_cast<const char16_t*>(snapshot.raw_.constData()),
+                                            static_cast<std::size_t>(snapshot.raw_.size())));
+                else
+                    blocks.assign(snapshot.text());
+            });
     } catch (const std::exception&) {
         // No memory for a snapshot or no thread: ready() makes the form itself.
         made_.reset();

@@ -18,11 +18,11 @@ struct UnheldCharacter {
     std::size_t line;
 };
 
-// The document file form of the text box's text, owned by the box. From the first time it is asked
-// for, it holds the form block by block beside the box's own blocks and follows each change of the
-// text, re-encoding only the blocks the change touched: handing the form out then costs no
-// conversion. A box whose form nobody asks for holds no such copy. Where it has none yet, a save has
-// it made on a thread of its own; a fill in slices has it made there too, while the box fills.
+// The document file form of the text box's text in the document's encoding, owned by the box. From the first
+// time it is asked for, it holds the form block by block beside the box's own blocks and follows each change
+// of the text, re-encoding only the blocks the change touched: handing the form out then costs no conversion.
+// A box whose form nobody asks for holds no such copy. Where it has none yet, a save has it made on a thread
+// of its own; a fill in slices has it made there too, while the box fills.
 class FileFormMirror {
   public:
     explicit FileFormMirror(const DocumentBox& box);
@@ -35,6 +35,9 @@ class FileFormMirror {
     // The file form of the text now, as pieces that stay as they are while the box is edited on:
     // cheap to take, and safe to hand to another thread. The first call makes it from the whole text.
     FileForm form();
+    // The encoding the document is written in: the one its file was read in, code page 932 for a
+    // new one.
+    FileEncoding encoding() const { return blocks_.encoding(); }
 
     // What a save writes: the file form, and the first character of the text that it writes as "?"
     // although it is no "?" (nothing when the code page holds every one).
@@ -68,9 +71,10 @@ class FileFormMirror {
     // slices make one off the user-interface thread.
     class Making;
 
-    // The box's side: the change from position that added added characters, a text set whole, and
-    // the form a fill in slices had made meanwhile.
+    // The box's side: the change from position that added added characters, a new text in an
+    // encoding and then that text set whole, and the form a fill in slices had made meanwhile.
     void follow(int position, int added);
+    void startOver(FileEncoding encoding);
     void assign(std::u16string_view text);
     void keep(FileFormBlocks made);
     // The whole text again, block by block.

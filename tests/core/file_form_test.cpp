@@ -48,7 +48,7 @@ void replaceLines(FileFormBlocks& blocks, std::vector<Line>& lines, std::size_t 
     ASSERT_TRUE(blocks.replace(first, removed, count, [&](std::string& out, std::size_t i) {
         const std::size_t number = first + i;
         const bool last = number + 1 == lines.size();
-        FileFormBlocks::appendBlock(out, lines[number].text, last ? nullptr : &lines[number].after);
+        blocks.appendBlock(out, lines[number].text, last ? nullptr : &lines[number].after);
     }));
 }
 
@@ -57,19 +57,36 @@ void replaceLines(FileFormBlocks& blocks, std::vector<Line>& lines, std::size_t 
 const std::u16string_view samples[] = {u"",        u"abc",    u"あいう漢字", u"ｱｲｳ", u"\u301C",
                                        u"x\uF781", u"\uF781", u"€",          u"😀",   u"\u2028tab\t"};
 
+// Code page 932, UTF-8, and UTF-16 in both byte orders, with and without a mark.
+const FileEncoding encodings[] = {FileEncoding::codePage932, FileEncoding::utf8WithBom, FileEncoding::utf16Le,
+                                  FileEncoding::utf16BeWithBom};
+
+void replacementsKeepTheFullConversion(FileEncoding encoding);
+
 TEST(FileFormBlocks, AssignGivesTheFullConversion) {
     const std::u16string_view texts[] = {
         u"", u"\r\n", u"a\r\nb\nc\rd", u"\uF781\r\n\uF781\n\uF781", u"x\u2029y\uFDD0z\uFDD1", u"\r\r\n\n\n\r",
     };
-    for (const std::u16string_view text : texts) {
-        FileFormBlocks blocks;
-        blocks.assign(text);
-        EXPECT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(linesOf(text))));
-        EXPECT_EQ(blocks.blockCount(), linesOf(text).size());
+    for (const FileEncoding encoding : encodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        for (const std::u16string_view text : texts) {
+            FileFormBlocks blocks(encoding);
+            blocks.assign(text);
+            EXPECT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(linesOf(text)), encoding));
+            EXPECT_EQ(blocks.fileForm().size(), blocks.fileForm().bytes().size());
+            EXPECT_EQ(blocks.blockCount(), linesOf(text).size());
+        }
     }
 }
 
 TEST(FileFormBlocks, ReplacementsAcrossPiecesKeepTheFullConversion) {
+    for (const FileEncoding encoding : encodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        replacementsKeepTheFullConversion(encoding);
+    }
+}
+
+void replacementsKeepTheFullConversion(FileEncoding encoding) {
     std::mt19937 random(15);
     // Enough lines for many pieces, so replacements start, end and span piece boundaries.
     std::u16string start;
@@ -78,7 +95,7 @@ TEST(FileFormBlocks, ReplacementsAcrossPiecesKeepTheFullConversion) {
         start += samples[random() % std::size(samples)];
         start += i % 7 == 0 ? u"\n" : i % 11 == 0 ? u"\r" : u"\r\n";
     }
-    FileFormBlocks blocks;
+    FileFormBlocks blocks(encoding);
     blocks.assign(start);
     std::vector<Line> lines = linesOf(start);
     const FileForm before = blocks.fileForm();
@@ -106,12 +123,13 @@ TEST(FileFormBlocks, ReplacementsAcrossPiecesKeepTheFullConversion) {
         replaceLines(blocks, lines, from, removed, added);
         ASSERT_EQ(blocks.blockCount(), lines.size()) << "step " << step;
         if (step % 50 == 0 || step > 2980) {
-            ASSERT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(lines))) << "step " << step;
+            ASSERT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(lines), encoding))
+                << "step " << step;
         }
     }
     // A snapshot stays as it was taken, whatever came after it.
     EXPECT_EQ(before.bytes(), beforeBytes);
-    EXPECT_EQ(beforeBytes, documentFileBytes(start));
+    EXPECT_EQ(beforeBytes, documentFileBytes(start, encoding));
 }
 
 TEST(FileFormBlocks, ReplacingBlocksThatAreNotThereChangesNothing) {
