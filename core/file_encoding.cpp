@@ -63,6 +63,13 @@ int utf8Sequence(const unsigned char* p, const unsigned char* end, char32_t& cod
     return length;
 }
 
+// Most of Japanese text: a three-byte sequence from E1 to EC (kana and kanji), none of which is a
+// surrogate or stands for a kept byte. Its code, or 0 where it is not one.
+char16_t commonThreeBytes(const unsigned char* p, const unsigned char* end) {
+    if (*p < 0xE1 || *p > 0xEC || end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
+    return static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+}
+
 bool isValidUtf8WithMultiByte(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
@@ -77,6 +84,15 @@ bool isValidUtf8WithMultiByte(std::string_view bytes) {
             p += 8;
         }
         if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if (commonThreeBytes(p, end)) {
+            multiByte = true;
+            p += 3;
+            continue;
+        }
         char32_t code = 0;
         const int length = utf8Sequence(p, end, code);
         if (length == 0) return false;
@@ -92,6 +108,10 @@ char16_t unitAt(const unsigned char* p, bool bigEndian) {
 
 bool readsAsUtf16(std::string_view bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) return false;
+    // No CR LF of UTF-16 anywhere, as in every code page 932 text: told without a look at each unit.
+    const std::string_view utf16CrLf =
+        bigEndian ? std::string_view("\0\r\0\n", 4) : std::string_view("\r\0\n\0", 4);
+    if (bytes.find(utf16CrLf) == std::string_view::npos) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t units = bytes.size() / 2;
     bool crLf = false;
@@ -147,6 +167,11 @@ std::u16string decodeUtf8(std::string_view bytes) {
     while (p < end) {
         if (*p < 0x80) {
             *out++ = *p++;
+            continue;
+        }
+        if (const char16_t common = commonThreeBytes(p, end)) {
+            *out++ = common;
+            p += 3;
             continue;
         }
         char32_t code = 0;
