@@ -35,10 +35,6 @@ QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-std::string documentFileName(int megabytes) {
-    return "document_" + std::to_string(megabytes) + "mb.txt";
-}
-
 void DocumentsAndWindows::configure(std::filesystem::path documents, std::filesystem::path scratch) {
     documentsFolder_ = std::move(documents);
     scratchFolder_ = std::move(scratch);
@@ -55,17 +51,19 @@ DocumentsAndWindows& DocumentsAndWindows::get() {
     return *shared;
 }
 
-const Document& DocumentsAndWindows::document(int megabytes) {
-    std::unique_ptr<Document>& slot = loaded_[megabytes];
+const Document& DocumentsAndWindows::document(int megabytes, FileEncoding encoding) {
+    std::unique_ptr<Document>& slot = loaded_[{megabytes, encoding}];
     if (!slot) {
         auto document = std::make_unique<Document>();
         document->megabytes = megabytes;
-        document->path = documents_ / documentFileName(megabytes);
+        document->encoding = encoding;
+        document->path = documents_ / documentFileName(megabytes, encoding);
         document->bytes = readBytes(document->path);
         if (document->bytes.empty()) throw std::runtime_error("no document at " + document->path.string());
-        std::optional<std::u16string> text = readDocumentFile(document->path);
-        if (!text) throw std::runtime_error("the editor cannot read " + document->path.string());
-        document->text = std::move(*text);
+        std::optional<DocumentFile> file = readDocument(document->path);
+        if (!file || file->encoding != encoding)
+            throw std::runtime_error("the editor cannot read " + document->path.string());
+        document->text = std::move(file->text);
         document->qtext = QString::fromStdU16String(document->text);
         slot = std::move(document);
     }
@@ -91,13 +89,14 @@ Form1& DocumentsAndWindows::window() {
     return *window_;
 }
 
-void DocumentsAndWindows::showInWindow(int megabytes) {
+void DocumentsAndWindows::showInWindow(int megabytes, FileEncoding encoding) {
     Form1& form = window();
-    if (inWindow_ == megabytes) return;
-    control<DocumentBox>(form, "txtDisplayBox")->setDocumentText(document(megabytes).text);
+    if (inWindow_ == std::pair{megabytes, encoding}) return;
+    control<DocumentBox>(form, "txtDisplayBox")
+        ->setDocumentText(document(megabytes, encoding).text, encoding);
     waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     settle();
-    inWindow_ = megabytes;
+    inWindow_ = {megabytes, encoding};
 }
 
 void DocumentsAndWindows::clearWindow() {
@@ -105,7 +104,7 @@ void DocumentsAndWindows::clearWindow() {
     control<DocumentBox>(form, "txtDisplayBox")->setDocumentText({});
     waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     settle();
-    inWindow_ = 0;
+    inWindow_ = {0, FileEncoding::codePage932};
 }
 
 std::unique_ptr<Form1> DocumentsAndWindows::freshWindow(const std::string& name, bool backupOn) {

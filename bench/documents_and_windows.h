@@ -3,12 +3,16 @@
 // What the benchmarks of one run share: the generated documents, read once, and the windows, built
 // once and shown on the offscreen platform.
 
+#include "bench/documents.h"
+#include "core/file_encoding.h"
+
 #include <QString>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class Form1;
 class QPlainTextEdit;
@@ -18,6 +22,7 @@ namespace bench {
 
 struct Document {
     int megabytes = 0;
+    FileEncoding encoding = FileEncoding::codePage932;
     std::filesystem::path path;
     std::string bytes;
     // The document text, CR LF line ends included, as the editor reads it.
@@ -33,16 +38,18 @@ class DocumentsAndWindows {
 
     const std::filesystem::path& documentsFolder() const { return documents_; }
     const std::filesystem::path& scratchFolder() const { return scratch_; }
-    const Document& document(int megabytes);
+    const Document& document(int megabytes, FileEncoding encoding = FileEncoding::codePage932);
 
     // The main window, loaded and shown, with backup ticks off: Check=1 and Time=0 in its settings
     // file, so a tick run by hand still reads both settings the way a real tick does.
     Form1& window();
-    // Puts the document into the main window's text box, unless it holds it already.
-    void showInWindow(int megabytes);
+    // Puts the document into the main window's text box, in its encoding, unless it holds it already.
+    void showInWindow(int megabytes, FileEncoding encoding = FileEncoding::codePage932);
     void clearWindow();
     // After a benchmark filled the text box itself.
-    void markInWindow(int megabytes) { inWindow_ = megabytes; }
+    void markInWindow(int megabytes, FileEncoding encoding = FileEncoding::codePage932) {
+        inWindow_ = {megabytes, encoding};
+    }
 
     // A bare QPlainTextEdit of the text box's size, shown on its own.
     QPlainTextEdit& bareEdit();
@@ -57,16 +64,13 @@ class DocumentsAndWindows {
 
     std::filesystem::path documents_;
     std::filesystem::path scratch_;
-    std::map<int, std::unique_ptr<Document>> loaded_;
+    std::map<std::pair<int, FileEncoding>, std::unique_ptr<Document>> loaded_;
     std::unique_ptr<Form1> window_;
-    int inWindow_ = 0;
+    std::pair<int, FileEncoding> inWindow_{0, FileEncoding::codePage932};
     std::unique_ptr<QPlainTextEdit> bare_;
 };
 
 // A path as Qt takes it.
 QString qtPath(const std::filesystem::path& path);
-
-// The file name make_documents gives a document.
-std::string documentFileName(int megabytes);
 
 } // namespace bench

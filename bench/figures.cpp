@@ -5,6 +5,7 @@
 #include "bench/qt_support.h"
 #include "bench/registry.h"
 #include "core/backup_writer.h"
+#include "core/document_file.h"
 #include "tests/ui/box_answer.h"
 #include "tests/ui/control.h"
 #include "ui/backup_tick.h"
@@ -56,12 +57,17 @@ bool pointAt(Form1& form, const std::filesystem::path& folder, const std::string
     return true;
 }
 
+// What a save or a tick writes after the document's bytes: the closing CR LF in its encoding.
+std::string closingLineEnd(FileEncoding encoding) {
+    return documentFileBytes(u"", encoding).substr(byteOrderMark(encoding).size());
+}
+
 // Read, decode, fill the text box and paint it: the whole load command from an empty box.
-void loadFigure(benchmark::State& state, int megabytes) {
+void loadFigure(benchmark::State& state, int megabytes, FileEncoding encoding) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
-    const Document& document = shared.document(megabytes);
+    const Document& document = shared.document(megabytes, encoding);
     Form1& form = shared.window();
-    if (!pointAt(form, shared.documentsFolder(), documentFileName(megabytes))) {
+    if (!pointAt(form, shared.documentsFolder(), documentFileName(megabytes, encoding))) {
         state.SkipWithError("the folder list cannot show the documents folder");
         return;
     }
@@ -72,18 +78,19 @@ void loadFigure(benchmark::State& state, int megabytes) {
         loadCommand(form);
         waitForPaint(*control<DocumentBox>(form, "txtDisplayBox")->viewport());
     }
-    shared.markInWindow(megabytes);
-    if (control<DocumentBox>(form, "txtDisplayBox")->documentText() != document.text)
+    shared.markInWindow(megabytes, encoding);
+    if (control<DocumentBox>(form, "txtDisplayBox")->documentText() != document.text ||
+        control<DocumentBox>(form, "txtDisplayBox")->fileFormMirror().encoding() != encoding)
         state.SkipWithError("the load gave another text");
 }
 
 // From the answer to the overwrite question to the end of the command: the look for characters
 // code page 932 cannot hold, text out of the box, encoded, written safely.
-void saveFigure(benchmark::State& state, int megabytes) {
+void saveFigure(benchmark::State& state, int megabytes, FileEncoding encoding) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
-    const Document& document = shared.document(megabytes);
+    const Document& document = shared.document(megabytes, encoding);
     Form1& form = shared.window();
-    shared.showInWindow(megabytes);
+    shared.showInWindow(megabytes, encoding);
     const std::filesystem::path folder = shared.scratchFolder() / "save";
     std::filesystem::create_directories(folder);
     if (!pointAt(form, folder, "saved.txt")) {
@@ -106,7 +113,7 @@ void saveFigure(benchmark::State& state, int megabytes) {
         }
         state.SetIterationTime(seconds(end - answered));
     }
-    if (fileContent(folder / "saved.txt") != document.bytes + "\r\n")
+    if (fileContent(folder / "saved.txt") != document.bytes + closingLineEnd(encoding))
         state.SkipWithError("the save wrote other bytes");
 }
 
@@ -120,7 +127,9 @@ void unheldFigure(benchmark::State& state, int megabytes) {
     control<DocumentBox>(form, "txtDisplayBox")->fileForm();
     for (auto _ : state) {
         const std::optional<UnheldCharacter> found =
-            control<DocumentBox>(form, "txtDisplayBox")->firstUnheldCharacter();
+            FileFormMirror::ForSave(control<DocumentBox>(form, "txtDisplayBox")->fileFormMirror())
+                .ready()
+                .unheld;
         benchmark::DoNotOptimize(found);
         if (found) {
             state.SkipWithError("the document holds a character code page 932 cannot hold");
@@ -131,11 +140,12 @@ void unheldFigure(benchmark::State& state, int megabytes) {
 
 // One Timer event: both settings read, the timer set, the document written to BackUp.txt, up to the
 // end of the write on the writer's thread.
-void tickFigure(benchmark::State& state, int megabytes, bool edited) {
+void tickFigure(benchmark::State& state, int megabytes, bool edited,
+                FileEncoding encoding = FileEncoding::codePage932) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
-    const Document& document = shared.document(megabytes);
+    const Document& document = shared.document(megabytes, encoding);
     Form1& form = shared.window();
-    shared.showInWindow(megabytes);
+    shared.showInWindow(megabytes, encoding);
     const std::filesystem::path backup = form.currentDirectory().toStdString() + "/BackUp.txt";
     BackupWriter writer;
     auto tick = [&] {
@@ -160,7 +170,8 @@ void tickFigure(benchmark::State& state, int megabytes, bool edited) {
     if (!control<BackupTimer>(form, "Timer1")->isEnabled() ||
         control<BackupTimer>(form, "Timer1")->interval() != 0)
         state.SkipWithError("the tick did not read the settings");
-    if (fileContent(backup) != document.bytes + "\r\n") state.SkipWithError("the tick wrote other bytes");
+    if (fileContent(backup) != document.bytes + closingLineEnd(encoding))
+        state.SkipWithError("the tick wrote other bytes");
 }
 
 // Search from the dialog's button: the missing word up to its message, the word at the end up to the
@@ -226,16 +237,62 @@ void registerFigures() {
         // Timed by the benchmark itself, for a span inside the command.
         bool manualTime;
     } figures[] = {
-        {"load", loadFigure, {10, 50}, false},
-        {"save", saveFigure, {10, 50}, true},
+        {"load",
+         [](benchmark::State& state, int m) { loadFigure(state, m, FileEncoding::codePage932); },
+         {10, 50},
+         false},
+        {"load-utf8",
+         [](benchmark::State& state, int m) { loadFigure(state, m, FileEncoding::utf8); },
+         {50},
+         false},
+        {"load-utf16",
+         [](benchmark::State& state, int m) { loadFigure(state, m, FileEncoding::utf16LeWithBom); },
+         {50},
+         false},
+        {"save",
+         [](benchmark::State& state, int m) { saveFigure(state, m, FileEncoding::codePage932); },
+         {10, 50},
+         true},
+        {"save-utf8",
+         [](benchmark::State& state, int m) { saveFigure(state, m, FileEncoding::utf8); },
+         {50},
+         true},
+        {"save-utf16",
+         [](benchmark::State& state, int m) { saveFigure(state, m, FileEncoding::utf16LeWithBom); },
+         {50},
+         true},
         {"unheld-scan", unheldFigure, {10, 50}, false},
         {"tick-edited",
          [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, true); },
          {1, 10},
          false},
+        {"tick-edited-utf8",
+         [](benchmark::State& state, int megabytes) {
+             tickFigure(state, megabytes, true, FileEncoding::utf8);
+         },
+         {10},
+         false},
+        {"tick-edited-utf16",
+         [](benchmark::State& state, int megabytes) {
+             tickFigure(state, megabytes, true, FileEncoding::utf16LeWithBom);
+         },
+         {10},
+         false},
         {"tick-unchanged",
          [](benchmark::State& state, int megabytes) { tickFigure(state, megabytes, false); },
          {10, 50},
+         false},
+        {"tick-unchanged-utf8",
+         [](benchmark::State& state, int megabytes) {
+             tickFigure(state, megabytes, false, FileEncoding::utf8);
+         },
+         {50},
+         false},
+        {"tick-unchanged-utf16",
+         [](benchmark::State& state, int megabytes) {
+             tickFigure(state, megabytes, false, FileEncoding::utf16LeWithBom);
+         },
+         {50},
          false},
         {"search-missing",
          [](benchmark::State& state, int megabytes) { searchFigure(state, megabytes, false); },

@@ -1,9 +1,11 @@
 // Writes the benchmark documents into a folder: code page 932 text of kanji, kana, half-width
-// katakana and ASCII, lines of 20 to 120 characters ending in CR LF. The same bytes on every run.
+// katakana and ASCII, lines of 20 to 120 characters ending in CR LF, and the same texts in UTF-8 and
+// UTF-16. The same bytes on every run.
 //
 //   make_documents <folder>
 
 #include "bench/documents.h"
+#include "core/document_file.h"
 
 #include <iconv.h>
 
@@ -118,16 +120,25 @@ int main(int argc, char* argv[]) {
     }
     for (const int megabytes : bench::documentSizesMb) {
         Random random(0x6E7570656B61u + static_cast<std::uint64_t>(megabytes));
-        const std::string bytes = document(static_cast<std::size_t>(megabytes) << 20, random, lastWord);
-        const std::filesystem::path path = folder / ("document_" + std::to_string(megabytes) + "mb.txt");
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::cerr << "make_documents: cannot write " << path << '\n';
-            return 1;
+        const std::string shiftJis = document(static_cast<std::size_t>(megabytes) << 20, random, lastWord);
+        // Every line ends in CR LF: the text is the file's, with no line end added.
+        const std::u16string text = documentFileText(shiftJis, FileEncoding::codePage932);
+        for (const FileEncoding encoding : bench::documentEncodings) {
+            std::string bytes(byteOrderMark(encoding));
+            if (encoding == FileEncoding::codePage932)
+                bytes = shiftJis;
+            else
+                appendInEncoding(bytes, text, encoding);
+            const std::filesystem::path path = folder / bench::documentFileName(megabytes, encoding);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) {
+                std::cerr << "make_documents: cannot write " << path << '\n';
+                return 1;
+            }
+            std::cout << path.string() << ' ' << bytes.size() << " bytes\n";
         }
-        std::cout << path.string() << ' ' << bytes.size() << " bytes\n";
     }
     return 0;
 }

@@ -96,6 +96,12 @@ int TableReporter::printTable(std::ostream& out) const {
         {"load 50 MB", figure("load", 50), loadFloors(50), 1.0, {}},
         {"save 10 MB", figure("save", 10), saveFloors(10), 0.7, {}},
         {"save 50 MB", figure("save", 50), saveFloors(50), 0.7, {}},
+        // The same text in UTF-8 (about 1.4 times the bytes) and UTF-16 (about 1.9 times), set against
+        // the floors of its code page 932 file.
+        {"load 50 MB, the same text in UTF-8", figure("load-utf8", 50), loadFloors(50), 1.0, {}},
+        {"load 50 MB, the same text in UTF-16", figure("load-utf16", 50), loadFloors(50), 1.0, {}},
+        {"save 50 MB, the same text in UTF-8", figure("save-utf8", 50), saveFloors(50), 0.7, {}},
+        {"save 50 MB, the same text in UTF-16", figure("save-utf16", 50), saveFloors(50), 0.7, {}},
         // From an answer given at once: a person's answer gives the file form, made while the question
         // is open, time to be ready. What the first save costs the window is in its silence row.
         {"first save of a loaded document, backup off, 50 MB",
@@ -115,6 +121,8 @@ int TableReporter::printTable(std::ostream& out) const {
          {}},
         {"backup tick, edited, 10 MB", figure("tick-edited", 10), saveFloors(10), 0.7, {}},
         {"backup tick, edited, 1 MB", figure("tick-edited", 1), saveFloors(1), {}, 10.0},
+        {"backup tick, edited, 10 MB, UTF-8", figure("tick-edited-utf8", 10), saveFloors(10), 0.7, {}},
+        {"backup tick, edited, 10 MB, UTF-16", figure("tick-edited-utf16", 10), saveFloors(10), 0.7, {}},
         // Up to the end of the writer's work, which an unchanged tick may skip: for comparison with the
         // write it once made. The tick's cost is its share on the user-interface thread, below.
         {"backup tick, unchanged, 10 MB, up to the end of the writer's work",
@@ -124,6 +132,16 @@ int TableReporter::printTable(std::ostream& out) const {
          {}},
         {"backup tick, unchanged, 50 MB, up to the end of the writer's work",
          figure("tick-unchanged", 50),
+         writeFloor(50),
+         {},
+         {}},
+        {"backup tick, unchanged, 50 MB, UTF-8, up to the end of the writer's work",
+         figure("tick-unchanged-utf8", 50),
+         writeFloor(50),
+         {},
+         {}},
+        {"backup tick, unchanged, 50 MB, UTF-16, up to the end of the writer's work",
+         figure("tick-unchanged-utf16", 50),
          writeFloor(50),
          {},
          {}},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/backup_place.h"
-#include "core/encoded_text.h"
+#include "core/file_form.h"
 #include "core/safe_write.h"
 
 #include <chrono>

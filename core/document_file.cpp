@@ -6,17 +6,10 @@
 
 #include <new>
 
-std::optional<std::u16string> readDocumentFile(const std::filesystem::path& path) {
-    try {
-        const RegularFileBytes file = readRegularFile(path, maxDocumentFileBytes);
-        if (file.outcome != RegularFileBytes::Outcome::read) return std::nullopt;
-        return documentFileText(file.bytes);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
+namespace {
 
-std::u16string documentFileText(std::string_view bytes) {
+// Code page 932 read and given its line rules in one pass.
+std::u16string codePage932Text(std::string_view bytes) {
     const AnsiReader reader;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
@@ -53,17 +46,113 @@ std::u16string documentFileText(std::string_view bytes) {
     return text;
 }
 
-std::string documentFileBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    appendAnsi(bytes, text);
-    bytes += "\r\n";
+// The line rules on decoded characters, in place: a CR alone becomes CR LF, and a last line
+// without a line end gets one.
+void giveLineRules(std::u16string& text) {
+    std::size_t loneCrs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) ++loneCrs;
+    const bool lineEnded = text.empty() || text.back() == u'\r' || text.ends_with(u"\r\n");
+    const std::size_t added = loneCrs + (lineEnded ? 0 : 2);
+    if (added == 0) return;
+    std::size_t from = text.size();
+    text.resize(text.size() + added);
+    std::size_t to = text.size();
+    if (!lineEnded) {
+        text[--to] = u'\n';
+        text[--to] = u'\r';
+    }
+    // From the end, so each unit moves once.
+    bool lfFollows = false;
+    while (from > 0 && to > from) {
+        const char16_t c = text[--from];
+        if (c == u'\r' && !lfFollows) text[--to] = u'\n';
+        text[--to] = c;
+        lfFollows = c == u'\n';
+    }
+}
+
+bool isBigEndian(FileEncoding encoding) {
+    return encoding == FileEncoding::utf16Be || encoding == FileEncoding::utf16BeWithBom;
+}
+
+} // namespace
+
+std::optional<DocumentFile> readDocument(const std::filesystem::path& path) {
+    try {
+        const RegularFileBytes file = readRegularFile(path, maxDocumentFileBytes);
+        if (file.outcome != RegularFileBytes::Outcome::read) return std::nullopt;
+        return documentFile(file.bytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::u16string> readDocumentFile(const std::filesystem::path& path) {
+    std::optional<DocumentFile> file = readDocument(path);
+    if (!file) return std::nullopt;
+    return std::move(file->text);
+}
+
+DocumentFile documentFile(std::string_view bytes) {
+    const FileEncoding encoding = detectFileEncoding(bytes);
+    return {documentFileText(bytes, encoding), encoding};
+}
+
+std::u16string documentFileText(std::string_view bytes) {
+    return documentFileText(bytes, detectFileEncoding(bytes));
+}
+
+std::u16string documentFileText(std::string_view bytes, FileEncoding encoding) {
+    if (bytes.starts_with(byteOrderMark(encoding))) bytes.remove_prefix(byteOrderMark(encoding).size());
+    std::u16string text;
+    switch (encoding) {
+    case FileEncoding::codePage932:
+        return codePage932Text(bytes);
+    case FileEncoding::utf8:
+    case FileEncoding::utf8WithBom:
+        text = decodeUtf8(bytes);
+        break;
+    case FileEncoding::utf16Le:
+    case FileEncoding::utf16LeWithBom:
+    case FileEncoding::utf16Be:
+    case FileEncoding::utf16BeWithBom:
+        text = decodeUtf16(bytes, isBigEndian(encoding));
+        break;
+    }
+    giveLineRules(text);
+    return text;
+}
+
+bool appendInEncoding(std::string& out, std::u16string_view text, FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::codePage932:
+        return appendAnsi(out, text);
+    case FileEncoding::utf8:
+    case FileEncoding::utf8WithBom:
+        appendUtf8(out, text);
+        return false;
+    case FileEncoding::utf16Le:
+    case FileEncoding::utf16LeWithBom:
+    case FileEncoding::utf16Be:
+    case FileEncoding::utf16BeWithBom:
+        appendUtf16(out, text, isBigEndian(encoding));
+        return false;
+    }
+    return false;
+}
+
+std::string documentFileBytes(std::u16string_view text, FileEncoding encoding) {
+    std::string bytes(byteOrderMark(encoding));
+    bytes.reserve(text.size() * 2 + 8);
+    appendInEncoding(bytes, text, encoding);
+    appendInEncoding(bytes, u"\r\n", encoding);
     return bytes;
 }
 
-bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text) {
+bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text, FileEncoding encoding) {
     try {
-        return replaceFileSafely(path, documentFileBytes(text));
+        return replaceFileSafely(path, documentFileBytes(text, encoding));
     } catch (const std::bad_alloc&) {
         return false;
     }

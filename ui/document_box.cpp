@@ -1,6 +1,5 @@
 #include "ui/document_box.h"
 
-#include "core/ansi_codepage.h"
 #include "core/find_text.h"
 #include "ui/text_view.h"
 
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -83,86 +83,50 @@ void DocumentBox::contentsChanged(int position, int added) {
     specialBreaksValid_ = false;
     // Format indexes are only stable while the document is not cleared.
     formatKinds_.clear();
-    if (encodedKept_ && !filling_) encodeChange(position, added);
-}
-
-void DocumentBox::encodeChange(int position, int added) {
-    const QTextDocument* doc = document();
-    const int lastPosition = doc->characterCount() - 1;
-    const QTextBlock from = doc->findBlock(std::clamp(position, 0, lastPosition));
-    const QTextBlock to = doc->findBlock(std::clamp(position + std::max(added, 0), 0, lastPosition));
-    if (!from.isValid() || !to.isValid()) {
-        encodeAll();
-        return;
-    }
-    // The blocks before the change and after it are those the file form already holds; what the
-    // change added or took away in between shows in the number of blocks.
-    const auto now = static_cast<std::size_t>(to.blockNumber() - from.blockNumber() + 1);
-    const long long removed = static_cast<long long>(now) + static_cast<long long>(encoded_.blockCount()) -
-                              static_cast<long long>(doc->blockCount());
-    QTextBlock block = from;
-    const bool done = removed >= 0 && encoded_.replace(static_cast<std::size_t>(from.blockNumber()),
-                                                       static_cast<std::size_t>(removed), now,
-                                                       [this, &block](std::string& out, std::size_t) {
-                                                           const bool unheld = appendEncodedBlock(out, block);
-                                                           block = block.next();
-                                                           return unheld;
-                                                       });
-    if (!done) encodeAll();
-}
-
-void DocumentBox::encodeAll() {
-    QTextBlock block = document()->begin();
-    encoded_.replace(0, encoded_.blockCount(), static_cast<std::size_t>(document()->blockCount()),
-                     [this, &block](std::string& out, std::size_t) {
-                         const bool unheld = appendEncodedBlock(out, block);
-                         block = block.next();
-                         return unheld;
-                     });
-}
-
-bool DocumentBox::appendEncodedBlock(std::string& out, const QTextBlock& block) const {
-    const QString text = block.text();
-    const QTextBlock next = block.next();
-    if (!next.isValid()) return EncodedText::appendBlock(out, viewOf(text), nullptr);
-    // The character format of a block is that of the separator before it.
-    const Break kind = breakKind(next.charFormatIndex());
-    return EncodedText::appendBlock(out, viewOf(text), &kind);
+    if (!filling_) fileForm_.follow(position, added);
 }
 
 std::u16string DocumentBox::documentText() const {
     return textBetween(0, document()->characterCount() - 1);
 }
 
-void DocumentBox::setDocumentText(std::u16string_view text) {
-    fill(text, nullptr);
+void DocumentBox::setDocumentText(std::u16string_view text, FileEncoding encoding) {
+    fill(text, encoding, nullptr);
 }
 
-void DocumentBox::setDocumentText(std::u16string_view text, const Slices& slices) {
-    fill(text, &slices);
+void DocumentBox::setDocumentText(std::u16string_view text, FileEncoding encoding, const Slices& slices) {
+    fill(text, encoding, &slices);
 }
 
-void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
+void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Slices* slices) {
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     // Off while filling, which also empties the undo history: no earlier break can come back.
     doc->setUndoRedoEnabled(false);
-    // A kept file form is made at the end, in one pass over the text itself.
+    // A kept file form follows at the end, made from the text itself: for a fill in slices on a
+    // thread of its own meanwhile.
     filling_ = true;
+    fileForm_.startOver(encoding);
     struct Filled {
         DocumentBox& box;
-        bool encoded = false;
+        bool followed = false;
         ~Filled() {
             box.filling_ = false;
-            if (encoded || !box.encodedKept_) return;
-            // A fill that failed part of the way leaves what it did insert; that is encoded then.
+            if (followed || !box.fileForm_.kept()) return;
+            // A fill that failed part of the way leaves what it did insert; that is followed then.
             try {
-                box.encodeAll();
+                box.fileForm_.followAll();
             } catch (const std::bad_alloc&) {
                 // No memory even for that: the file form stays as the fill left it.
             }
         }
     } filled{*this};
+    std::optional<FileFormMirror::Making> making;
+    if (slices && fileForm_.kept())
+        making.emplace([text, encoding](FileFormBlocks& blocks) {
+            blocks = FileFormBlocks(encoding);
+            blocks.assign(text);
+        });
     setPlainText(QString());
     mayHoldSpecialBreaks_ = false;
     QTextCursor cursor(doc);
@@ -197,13 +161,11 @@ void DocumentBox::fill(std::u16string_view text, const Slices* slices) {
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
-    if (encodedKept_) {
-        if (slices && slices->fileForm)
-            encoded_ = slices->fileForm();
-        else
-            encoded_.assign(text);
-    }
-    filled.encoded = true;
+    if (making)
+        fileForm_.keep(making->take());
+    else
+        fileForm_.assign(text);
+    filled.followed = true;
 }
 
 DocumentBox::Snapshot DocumentBox::snapshot() const {
@@ -219,32 +181,6 @@ std::u16string DocumentBox::Snapshot::text() const {
     const std::u16string_view raw(reinterpret_cast<const char16_t*>(raw_.constData()),
                                   static_cast<std::size_t>(raw_.size()));
     return withBreaks(raw, 0, special_, length_);
-}
-
-EncodedText DocumentBox::Snapshot::fileForm() const {
-    EncodedText encoded;
-    // Where every break is a CR LF, the widget's own characters encode as the text does: each
-    // separator is a break that the file form writes as CR LF.
-    if (special_.empty())
-        encoded.assign(std::u16string_view(reinterpret_cast<const char16_t*>(raw_.constData()),
-                                           static_cast<std::size_t>(raw_.size())));
-    else
-        encoded.assign(text());
-    return encoded;
-}
-
-void DocumentBox::keepFileForm(EncodedText encoded, const Snapshot& of) {
-    if (of.change_ != changes_) return;
-    encoded_ = std::move(encoded);
-    encodedKept_ = true;
-}
-
-FileForm DocumentBox::fileForm() {
-    if (!encodedKept_) {
-        encodeAll();
-        encodedKept_ = true;
-    }
-    return encoded_.fileForm();
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text, Breaks breaks) {
@@ -504,36 +440,4 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
     QInputMethodEvent rest(event->preeditString(), event->attributes());
     QPlainTextEdit::inputMethodEvent(&rest);
     event->accept();
-}
-
-std::optional<UnheldCharacter> DocumentBox::firstUnheldCharacter() {
-    std::optional<UnheldCharacter> unheld;
-    QTextBlock block = document()->begin();
-    std::size_t blockNumber = 0;
-    fileForm().forEachBlockThatMayHoldUnheld([&](std::size_t number) {
-        // A few blocks on are reached faster one by one than by a search of the whole document.
-        if (number - blockNumber > 32) {
-            block = document()->findBlockByNumber(static_cast<int>(number));
-            blockNumber = number;
-        }
-        for (; blockNumber < number; ++blockNumber)
-            block = block.next();
-        const QString text = block.text();
-        const std::u16string_view line = viewOf(text);
-        // A line whose "?" are all typed as such goes on to the next.
-        const std::size_t at = findUnheldCharacter(line);
-        if (at == std::u16string_view::npos) return false;
-        const bool pair =
-            at + 1 < line.size() && QChar::isHighSurrogate(line[at]) && QChar::isLowSurrogate(line[at + 1]);
-        // Every break before the block ends a line of the file except a bare LF, which the file
-        // reads as part of its line.
-        const std::vector<SpecialBreak>& special = specialBreaks();
-        const auto bareLfs = std::count_if(special.begin(), special.end(), [number](const SpecialBreak& b) {
-            return static_cast<std::size_t>(b.block) <= number && b.kind == Break::Lf;
-        });
-        unheld = UnheldCharacter{std::u16string(line.substr(at, pair ? 2 : 1)),
-                                 number - static_cast<std::size_t>(bareLfs) + 1};
-        return true;
-    });
-    return unheld;
 }

@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-EncodedText encodedOf(std::u16string_view text) {
-    EncodedText encoded;
-    encoded.assign(text);
-    return encoded;
-}
-
 // Writes bytes over file, on the thread that runs this.
 bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     // A backup of the same file still being written ends first: the two never interleave.
@@ -45,14 +39,10 @@ void loadCommand(DocumentWindow& window) {
         window.setTitle(titles::loading);
         // Read and decoded on a thread of its own, then put into the box a slice at a time, while
         // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
-        const std::optional<std::u16string> text =
-            whileAnswering([file = nativePath(path)] { return readDocumentFile(file); });
-        if (text) {
-            DocumentBox& box = window.textBox();
-            std::optional<BackgroundWork<EncodedText>> encoding;
-            if (box.keepsFileForm()) encoding.emplace([&text] { return encodedOf(*text); });
-            box.setDocumentText(
-                *text, {turnEventLoop, [&] { return encoding ? encoding->take() : encodedOf(*text); }});
+        const std::optional<DocumentFile> file =
+            whileAnswering([file = nativePath(path)] { return readDocument(file); });
+        if (file) {
+            window.textBox().setDocumentText(file->text, file->encoding, {turnEventLoop});
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -77,52 +67,15 @@ QString shownCharacter(const std::u16string& character) {
     return u"U+%1"_s.arg(static_cast<uint>(code), 4, 16, QChar(u'0')).toUpper();
 }
 
-enum class Unheld { none, accepted, declined, unknown };
-
-// Whether the text holds characters the code page cannot hold, and if so whether the user lets them
-// be written as "?". The backup never asks; it writes "?" all the same.
-Unheld askAboutUnheldCharacters(DocumentWindow& window) {
-    std::optional<UnheldCharacter> unheld;
-    try {
-        unheld = window.textBox().firstUnheldCharacter();
-    } catch (const std::exception&) {
-        return Unheld::unknown; // no memory to look at the text
-    }
-    if (!unheld) return Unheld::none;
-    const bool yes =
-        askYesNo(&window.messageParent(),
-                 u"%1 行目の「%2」など、シフトJIS で保存できない文字があります。"
-                 u"保存できない文字は「?」として保存されます。\r\rよろしいですか？"_s.arg(unheld->line)
-                     .arg(shownCharacter(unheld->character)));
-    return yes ? Unheld::accepted : Unheld::declined;
+// Whether the user lets characters the code page cannot hold be written as "?"; true where there is
+// none. The backup never asks; it writes "?" all the same.
+bool unheldAccepted(DocumentWindow& window, const std::optional<UnheldCharacter>& unheld) {
+    if (!unheld) return true;
+    return askYesNo(&window.messageParent(),
+                    u"%1 行目の「%2」など、シフトJIS で保存できない文字があります。"
+                    u"保存できない文字は「?」として保存されます。\r\rよろしいですか？"_s.arg(unheld->line)
+                        .arg(shownCharacter(unheld->character)));
 }
-
-// The file form of a box that does not keep one yet, for the first save of its text: made on a
-// thread of its own from a snapshot of the text while the overwrite question is open, so that a Yes
-// finds it ready or nearly, and kept by the box from then on. The question blocks the window, so the
-// text stays as it was.
-class FileFormMadeElsewhere {
-  public:
-    explicit FileFormMadeElsewhere(DocumentBox& box) : box_(box) {
-        if (box.keepsFileForm()) return;
-        snapshot_.emplace(box.snapshot());
-        work_.emplace([snapshot = &*snapshot_] { return snapshot->fileForm(); });
-    }
-    // Waits for it, the window answering and its input held back, and hands it to the box.
-    void keep() {
-        if (!work_) return;
-        const HeldInput held;
-        EncodedText encoded = work_->take();
-        work_.reset();
-        box_.keepFileForm(std::move(encoded), *snapshot_);
-    }
-
-  private:
-    DocumentBox& box_;
-    std::optional<DocumentBox::Snapshot> snapshot_;
-    // Ends before the snapshot it reads goes.
-    std::optional<BackgroundWork<EncodedText>> work_;
-};
 
 // Deliberately the pointer first: the failure message shows over the arrow, with the writing title
 // once it was set, unlike the load's, which keeps the hourglass.
@@ -135,32 +88,24 @@ void reportSaveFailure(DocumentWindow& window, const QString& message) {
 } // namespace
 
 void saveCommand(DocumentWindow& window, const QString& failureMessage) {
-    std::optional<FileFormMadeElsewhere> form;
-    try {
-        form.emplace(window.textBox());
-    } catch (const std::exception&) {
-        // No memory for a snapshot: the look below makes the file form itself, or fails the save.
-    }
+    // Where the box keeps no file form yet, it is made while the question is open, so that a Yes
+    // finds it ready or nearly; the box keeps it from then on.
+    FileFormMirror::ForSave fileForm(window.textBox().fileFormMirror());
     const bool overwrite = askYesNo(&window.messageParent(),
                                     u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s);
+    std::optional<FileFormMirror::ToSave> toSave;
     try {
-        if (form) form->keep();
+        toSave = fileForm.ready();
     } catch (const std::exception&) {
-        // As above.
+        // No memory to make the file form or to look at the text: the save fails below.
     }
-    form.reset();
     if (!overwrite) return;
-    // Asked before anything changes, so a No ends the save as a No to the question above does.
-    switch (askAboutUnheldCharacters(window)) {
-    case Unheld::declined:
-        return;
-    case Unheld::unknown:
+    if (!toSave) {
         reportSaveFailure(window, failureMessage);
         return;
-    case Unheld::none:
-    case Unheld::accepted:
-        break;
     }
+    // Asked before anything changes, so a No ends the save as a No to the question above does.
+    if (!unheldAccepted(window, toSave->unheld)) return;
     window.setBusy(true);
     HeldInput held;
     bool saved = false;
@@ -168,7 +113,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         const std::u16string path = window.documentPath();
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
-        saved = whileAnswering([file = nativePath(path), form = window.textBox().fileForm()] {
+        saved = whileAnswering([file = nativePath(path), form = std::move(toSave->form)] {
             return writeBytes(file, form.bytes());
         });
     } catch (const std::exception&) {

@@ -6,7 +6,7 @@
 #include "core/backup_place.h"
 #include "core/backup_writer.h"
 #include "core/document_file.h"
-#include "core/encoded_text.h"
+#include "core/file_form.h"
 #include "core/safe_write.h"
 #include "core/write_turn.h"
 
@@ -63,9 +63,9 @@ bool underWine() {
 }
 
 FileForm snapshotOf(std::u16string_view text) {
-    EncodedText encoded;
-    encoded.assign(text);
-    return encoded.fileForm();
+    FileFormBlocks blocks;
+    blocks.assign(text);
+    return blocks.fileForm();
 }
 
 class BackupWriterTest : public ::testing::Test {
@@ -261,7 +261,7 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     std::u16string text;
     for (int i = 0; i < 20'000; ++i)
         text += u"変わらない行 unchanged line\r\n";
-    EncodedText document;
+    FileFormBlocks document;
     document.assign(text);
     const std::string whole = document.fileForm().bytes();
     BackupWriter writer;

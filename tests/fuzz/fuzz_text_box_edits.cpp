@@ -1,6 +1,7 @@
-// Random edit sequences on the text box: after every edit its file form is exactly the full
-// conversion of its text, whatever was typed, pasted, deleted, undone or redone, and the save's look
-// for a character written as "?" finds one where the text has one.
+// Random edit sequences on the text box in each encoding: after every edit its file form is exactly
+// the full conversion of its text, whatever was typed, pasted, deleted, undone or redone, and the
+// save's look for a character written as "?" finds one where the text has one in code page 932 and
+// never in UTF-8 or UTF-16.
 #include "core/ansi_codepage.h"
 #include "core/document_file.h"
 #include "fuzz_check.h"
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string start;
     for (unsigned n = in.next() % 40; n > 0; --n)
         start += in.text().toStdU16String();
-    box->setDocumentText(start);
+    const auto encoding = static_cast<FileEncoding>(in.next() % 7);
+    box->setDocumentText(start, encoding);
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         const int length = box->document()->characterCount() - 1;
         QTextCursor cursor(box->document());
@@ -110,14 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             box->cut();
             break;
         default:
-            if (in.next() % 8 == 0) box->setDocumentText(in.text().toStdU16String());
+            if (in.next() % 8 == 0) box->setDocumentText(in.text().toStdU16String(), encoding);
             break;
         }
         const std::u16string text = box->documentText();
-        FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(text));
+        FUZZ_CHECK(box->fileForm().bytes() == documentFileBytes(text, encoding));
         // The save's look finds a character written as "?" wherever the whole text has one.
-        FUZZ_CHECK(box->firstUnheldCharacter().has_value() ==
-                   (findUnheldCharacter(text) != std::u16string::npos));
+        FUZZ_CHECK(
+            FileFormMirror::ForSave(box->fileFormMirror()).ready().unheld.has_value() ==
+            (encoding == FileEncoding::codePage932 && findUnheldCharacter(text) != std::u16string::npos));
     }
     return 0;
 }

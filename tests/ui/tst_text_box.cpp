@@ -23,6 +23,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The save's look for a character written as "?".
+std::optional<UnheldCharacter> unheldOf(DocumentBox& box) {
+    return FileFormMirror::ForSave(box.fileFormMirror()).ready().unheld;
+}
+
 // The breaks of a document as the widget holds them: one block separator each.
 QString asWidgetText(const QString& document) {
     QString text;
@@ -240,7 +245,7 @@ class tst_TextBox : public QObject {
         QFETCH(int, line);
         DocumentBox box;
         box.setDocumentText(document.toStdU16String());
-        const std::optional<UnheldCharacter> found = box.firstUnheldCharacter();
+        const std::optional<UnheldCharacter> found = unheldOf(box);
         QCOMPARE(found.has_value(), !character.isEmpty());
         if (!found) return;
         QCOMPARE(QString::fromStdU16String(found->character), character);
@@ -255,22 +260,22 @@ class tst_TextBox : public QObject {
     void findsTheCharacterAnEditBroughtIn() {
         DocumentBox box;
         box.setDocumentText(u"a?\r\nb\nc\r\nd");
-        QVERIFY(!box.firstUnheldCharacter());
+        QVERIFY(!unheldOf(box));
         box.setSelStart(11);
         box.insertPlainText(u"\u20AC"_s);
-        std::optional<UnheldCharacter> found = box.firstUnheldCharacter();
+        std::optional<UnheldCharacter> found = unheldOf(box);
         QVERIFY(found);
         QCOMPARE(found->character, u"\u20AC");
         QCOMPARE(found->line, std::size_t(3));
         box.setSelStart(7);
         box.insertPlainText(u"\U0001F600"_s);
-        found = box.firstUnheldCharacter();
+        found = unheldOf(box);
         QVERIFY(found);
         QCOMPARE(found->character, u"\U0001F600");
         QCOMPARE(found->line, std::size_t(2));
         box.undo();
         box.undo();
-        QVERIFY(!box.firstUnheldCharacter());
+        QVERIFY(!unheldOf(box));
     }
 
     // The box's search skips building the document text; it finds what a search of that text finds.
@@ -323,12 +328,12 @@ class tst_TextBox : public QObject {
 
     // The file form follows every change the box reports, so after any edit it is what
     // converting the whole text gives: kept invalid bytes, the JIS-side forms, each break as itself.
-    void encodedFormFollowsEveryEdit_data() {
+    void fileFormFollowsEveryEdit_data() {
         QTest::addColumn<bool>("longText");
         QTest::newRow("short document") << false;
         QTest::newRow("document of many pieces") << true;
     }
-    void encodedFormFollowsEveryEdit() {
+    void fileFormFollowsEveryEdit() {
         QFETCH(bool, longText);
         DocumentBox box;
         box.show();

@@ -2,7 +2,7 @@
 // that converting the whole text at once gives.
 
 #include "core/document_file.h"
-#include "core/encoded_text.h"
+#include "core/file_form.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +39,16 @@ std::vector<Line> linesOf(std::u16string_view text) {
 }
 
 // Replaces lines in both forms.
-void replaceLines(EncodedText& encoded, std::vector<Line>& lines, std::size_t first, std::size_t removed,
+void replaceLines(FileFormBlocks& blocks, std::vector<Line>& lines, std::size_t first, std::size_t removed,
                   const std::vector<Line>& added) {
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
                 lines.begin() + static_cast<std::ptrdiff_t>(first + removed));
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
     const std::size_t count = added.size();
-    ASSERT_TRUE(encoded.replace(first, removed, count, [&](std::string& out, std::size_t i) {
+    ASSERT_TRUE(blocks.replace(first, removed, count, [&](std::string& out, std::size_t i) {
         const std::size_t number = first + i;
         const bool last = number + 1 == lines.size();
-        EncodedText::appendBlock(out, lines[number].text, last ? nullptr : &lines[number].after);
+        blocks.appendBlock(out, lines[number].text, last ? nullptr : &lines[number].after);
     }));
 }
 
@@ -57,19 +57,36 @@ void replaceLines(EncodedText& encoded, std::vector<Line>& lines, std::size_t fi
 const std::u16string_view samples[] = {u"",        u"abc",    u"あいう漢字", u"ｱｲｳ", u"\u301C",
                                        u"x\uF781", u"\uF781", u"€",          u"😀",   u"\u2028tab\t"};
 
-TEST(EncodedText, AssignGivesTheFullConversion) {
+// Code page 932, UTF-8, and UTF-16 in both byte orders, with and without a mark.
+const FileEncoding encodings[] = {FileEncoding::codePage932, FileEncoding::utf8WithBom, FileEncoding::utf16Le,
+                                  FileEncoding::utf16BeWithBom};
+
+void replacementsKeepTheFullConversion(FileEncoding encoding);
+
+TEST(FileFormBlocks, AssignGivesTheFullConversion) {
     const std::u16string_view texts[] = {
         u"", u"\r\n", u"a\r\nb\nc\rd", u"\uF781\r\n\uF781\n\uF781", u"x\u2029y\uFDD0z\uFDD1", u"\r\r\n\n\n\r",
     };
-    for (const std::u16string_view text : texts) {
-        EncodedText encoded;
-        encoded.assign(text);
-        EXPECT_EQ(encoded.fileForm().bytes(), documentFileBytes(joined(linesOf(text))));
-        EXPECT_EQ(encoded.blockCount(), linesOf(text).size());
+    for (const FileEncoding encoding : encodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        for (const std::u16string_view text : texts) {
+            FileFormBlocks blocks(encoding);
+            blocks.assign(text);
+            EXPECT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(linesOf(text)), encoding));
+            EXPECT_EQ(blocks.fileForm().size(), blocks.fileForm().bytes().size());
+            EXPECT_EQ(blocks.blockCount(), linesOf(text).size());
+        }
     }
 }
 
-TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
+TEST(FileFormBlocks, ReplacementsAcrossPiecesKeepTheFullConversion) {
+    for (const FileEncoding encoding : encodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        replacementsKeepTheFullConversion(encoding);
+    }
+}
+
+void replacementsKeepTheFullConversion(FileEncoding encoding) {
     std::mt19937 random(15);
     // Enough lines for many pieces, so replacements start, end and span piece boundaries.
     std::u16string start;
@@ -78,10 +95,10 @@ TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
         start += samples[random() % std::size(samples)];
         start += i % 7 == 0 ? u"\n" : i % 11 == 0 ? u"\r" : u"\r\n";
     }
-    EncodedText encoded;
-    encoded.assign(start);
+    FileFormBlocks blocks(encoding);
+    blocks.assign(start);
     std::vector<Line> lines = linesOf(start);
-    const FileForm before = encoded.fileForm();
+    const FileForm before = blocks.fileForm();
     const std::string beforeBytes = before.bytes();
 
     for (int step = 0; step < 3000; ++step) {
@@ -103,44 +120,45 @@ TEST(EncodedText, ReplacementsAcrossPiecesKeepTheFullConversion) {
             ++removed;
             added.insert(added.begin(), lines[from]);
         }
-        replaceLines(encoded, lines, from, removed, added);
-        ASSERT_EQ(encoded.blockCount(), lines.size()) << "step " << step;
+        replaceLines(blocks, lines, from, removed, added);
+        ASSERT_EQ(blocks.blockCount(), lines.size()) << "step " << step;
         if (step % 50 == 0 || step > 2980) {
-            ASSERT_EQ(encoded.fileForm().bytes(), documentFileBytes(joined(lines))) << "step " << step;
+            ASSERT_EQ(blocks.fileForm().bytes(), documentFileBytes(joined(lines), encoding))
+                << "step " << step;
         }
     }
     // A snapshot stays as it was taken, whatever came after it.
     EXPECT_EQ(before.bytes(), beforeBytes);
-    EXPECT_EQ(beforeBytes, documentFileBytes(start));
+    EXPECT_EQ(beforeBytes, documentFileBytes(start, encoding));
 }
 
-TEST(EncodedText, ReplacingBlocksThatAreNotThereChangesNothing) {
-    EncodedText encoded;
-    encoded.assign(u"a\r\nb");
-    EXPECT_FALSE(encoded.replace(1, 2, 0, [](std::string&, std::size_t) {}));
-    EXPECT_FALSE(encoded.replace(3, 0, 1, [](std::string&, std::size_t) {}));
-    EXPECT_EQ(encoded.fileForm().bytes(), "a\r\nb\r\n");
+TEST(FileFormBlocks, ReplacingBlocksThatAreNotThereChangesNothing) {
+    FileFormBlocks blocks;
+    blocks.assign(u"a\r\nb");
+    EXPECT_FALSE(blocks.replace(1, 2, 0, [](std::string&, std::size_t) {}));
+    EXPECT_FALSE(blocks.replace(3, 0, 1, [](std::string&, std::size_t) {}));
+    EXPECT_EQ(blocks.fileForm().bytes(), "a\r\nb\r\n");
 }
 
 } // namespace
 
-TEST(EncodedText, FindsTheBlocksWhoseBytesHoldAQuestionMark) {
+TEST(FileFormBlocks, FindsTheBlocksWhoseBytesHoldAQuestionMark) {
     // Second bytes that look like ASCII ("@" 0x40, "\\" 0x5C, "~" 0x7E) are no "?".
     std::u16string text = u"\u3000\u30BD\u00D7\r\n?\r\n\u9DD7\nx\r\u00A5\r\n\U0001F600\r\nok";
     // Enough lines for several pieces, the last of them holding one.
     for (int i = 0; i < 6000; ++i)
         text += u"\r\n\u6F22\u5B57\u30AB\u30CA";
     text += u"\r\n\uFF1F\u20AC";
-    EncodedText encoded;
-    encoded.assign(text);
+    FileFormBlocks form;
+    form.assign(text);
     std::vector<std::size_t> blocks;
-    encoded.fileForm().forEachBlockWithQuestionMark([&](std::size_t block) {
+    form.fileForm().forEachBlockThatMayHoldUnheld([&](std::size_t block) {
         blocks.push_back(block);
         return false;
     });
     EXPECT_EQ(blocks, (std::vector<std::size_t>{1, 2, 4, 5, 6007}));
     blocks.clear();
-    encoded.fileForm().forEachBlockWithQuestionMark([&](std::size_t block) {
+    form.fileForm().forEachBlockThatMayHoldUnheld([&](std::size_t block) {
         blocks.push_back(block);
         return block == 2;
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_encoding.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,32 +70,26 @@ class FileForm {
     };
 
     FileForm() = default;
-    FileForm(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size)
-        : pieces_(std::move(pieces)), size_(size) {}
+    FileForm(std::vector<std::shared_ptr<const Piece>> pieces, std::size_t size, FileEncoding encoding)
+        : pieces_(std::move(pieces)), size_(size), encoding_(encoding) {}
 
-    // The document file form: every piece in order, then one CR LF.
+    // The document file form: the byte-order mark where the encoding has one, every piece in order,
+    // then one CR LF.
     std::string bytes() const;
-    std::size_t size() const { return size_ + 2; }
+    std::size_t size() const;
+    FileEncoding encoding() const { return encoding_; }
     // Two forms that hold the very same pieces hold the same text: told apart without a byte read.
     const std::vector<std::shared_ptr<const Piece>>& pieces() const { return pieces_; }
 
-    // Calls found(number) for each block, in order, whose bytes hold a "?", until found returns
-    // true: the blocks that may hold a character the code page cannot hold, which is written as "?".
-    // No other character's bytes hold 0x3F, which is never the second byte of a pair.
-    template <class Found> void forEachBlockWithQuestionMark(Found&& found) const {
-        forEachBlockWithQuestionMarkIn(false, found);
-    }
-    // The same over only the pieces that may hold a character written as "?" although it is none:
-    // where the look for such a character need go.
+    // Calls found(number) for each block, in order, whose bytes hold a "?" in a piece that may hold
+    // a character written as "?" although it is none, until found returns true: the blocks where the
+    // look for such a character need go. No other character's bytes hold 0x3F, which is never the
+    // second byte of a pair. Only code page 932 writes a character as "?": in UTF-8 and UTF-16 no
+    // piece may hold one.
     template <class Found> void forEachBlockThatMayHoldUnheld(Found&& found) const {
-        forEachBlockWithQuestionMarkIn(true, found);
-    }
-
-  private:
-    template <class Found> void forEachBlockWithQuestionMarkIn(bool onlyUnheld, Found& found) const {
         std::size_t firstBlock = 0;
         for (const auto& piece : pieces_) {
-            if (onlyUnheld && !piece->mayHoldUnheld) {
+            if (!piece->mayHoldUnheld) {
                 firstBlock += piece->ends.size();
                 continue;
             }
@@ -106,20 +102,28 @@ class FileForm {
         }
     }
 
+  private:
     std::vector<std::shared_ptr<const Piece>> pieces_;
     std::size_t size_ = 0;
+    FileEncoding encoding_ = FileEncoding::codePage932;
 };
 
-// The code page 932 form of a document held as blocks (its lines), kept up to date block by block:
+// The file form of a document held as blocks (its lines) in one encoding, kept up to date block by
+// block:
 // replacing some blocks encodes just the new ones and copies the piece they sit in, whatever the
 // size of the document. A block's bytes are its text and the break after it; the last block has none.
-class EncodedText {
+//
+// Two rules hold between any two calls: a block never straddles two pieces (each piece ends where
+// its last block ends), and firstBlocks_ and size_ agree with the pieces (the number of blocks before
+// each piece, and the bytes of all of them). A piece, once made, is never changed: a change makes new
+// pieces in place of the old ones, which the forms handed out before it keep.
+class FileFormBlocks {
   public:
-    EncodedText();
+    explicit FileFormBlocks(FileEncoding encoding = FileEncoding::codePage932);
 
-    // The encoded text of one block, as replace() takes it; true when a character of it was written
+    // The file form of one block, as replace() takes it; true when a character of it was written
     // as "?" although it is none.
-    static bool appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter);
+    bool appendBlock(std::string& out, std::u16string_view text, const LineBreak* breakAfter) const;
 
     // Replaces removed blocks from first by added ones; addBlock(out, i) appends the bytes of the
     // i-th new block (appendBlock) and may give back appendBlock's answer: one that gives back
@@ -128,37 +132,60 @@ class EncodedText {
     template <class AddBlock>
     bool replace(std::size_t first, std::size_t removed, std::size_t added, AddBlock&& addBlock) {
         if (first > blocks_ || removed > blocks_ - first) return false;
-        std::string encoded;
-        std::vector<std::uint32_t> ends;
-        ends.reserve(added);
-        bool unheld = false;
+        Run run;
+        run.ends.reserve(added);
         for (std::size_t i = 0; i < added; ++i) {
             if constexpr (std::is_void_v<std::invoke_result_t<AddBlock&, std::string&, std::size_t>>) {
-                addBlock(encoded, i);
-                unheld = true;
+                addBlock(run.bytes, i);
+                run.mayHoldUnheld = true;
             } else {
-                unheld = addBlock(encoded, i) || unheld;
+                run.mayHoldUnheld = addBlock(run.bytes, i) || run.mayHoldUnheld;
             }
-            ends.push_back(static_cast<std::uint32_t>(encoded.size()));
+            run.ends.push_back(static_cast<std::uint32_t>(run.bytes.size()));
         }
-        splice(first, removed, std::move(encoded), std::move(ends), unheld);
+        splice(first, removed, std::move(run));
         return true;
     }
     // The whole document afresh from its text.
     void assign(std::u16string_view text);
 
     std::size_t blockCount() const { return blocks_; }
-    FileForm fileForm() const { return {pieces_, size_}; }
+    FileEncoding encoding() const { return encoding_; }
+    FileForm fileForm() const { return {pieces_, size_, encoding_}; }
 
   private:
     using Piece = FileForm::Piece;
-    // unheld: whether the encoded blocks may hold a character written as "?" although it is none.
-    void splice(std::size_t first, std::size_t removed, std::string encoded, std::vector<std::uint32_t> ends,
-                bool unheld);
+    // Whole blocks in a row: their bytes, where each ends in them, and whether any may hold a
+    // character written as "?" although it is none.
+    struct Run {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;
+        bool mayHoldUnheld = false;
+        // Appends the blocks [from, to) of piece.
+        void append(const Piece& piece, std::size_t from, std::size_t to);
+        void append(const Run& run);
+    };
+    // The pieces [begin, end) and the run of blocks that takes their place.
+    struct Replaced {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        Run run;
+    };
+
+    void splice(std::size_t first, std::size_t removed, Run added);
+    // The pieces that the blocks [first, first + removed) sit in, and their blocks with added in
+    // place of those.
+    Replaced withBlocksReplaced(std::size_t first, std::size_t removed, Run added) const;
+    // Takes a whole neighbour piece into a run that is far smaller than a piece, the one after it
+    // where there is one.
+    void takeInNeighbour(Replaced& replaced) const;
+    // The run cut into pieces of about pieceBytes at block ends.
+    static std::vector<std::shared_ptr<const Piece>> piecesOf(const Run& run);
 
     std::vector<std::shared_ptr<const Piece>> pieces_;
     // The number of the first block of each piece.
     std::vector<std::size_t> firstBlocks_;
     std::size_t blocks_ = 0;
     std::size_t size_ = 0;
+    FileEncoding encoding_;
 };
