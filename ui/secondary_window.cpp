@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The frame the window manager put around the last window that was shown. Qt learns a frame only once
@@ -16,8 +18,11 @@ namespace {
 // frames match, as with one window manager's title bars, it opens in its place and never moves.
 QMargins lastFrameMargins;
 
+// The middle of the area, but never with the frame's top-left corner outside it: a frame larger
+// than the area keeps its title bar and menus on the screen and lets the rest run off the far edges.
 QPoint centredFramePosition(const QRect& area, const QSize& frame) {
-    return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
+    return {area.x() + std::max(0, (area.width() - frame.width()) / 2),
+            area.y() + std::max(0, (area.height() - frame.height()) / 2)};
 }
 
 QRect availableArea(const QWidget& window) {

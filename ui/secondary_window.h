@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// Puts a top-level window, its frame included, in the middle of the screen's available area; called
-// before the window is shown.
+// Puts a top-level window, its frame included, in the middle of the screen's available area, its
+// frame's top-left corner inside that area however large the window; called before it is shown.
 void centreOnScreen(QWidget& window);
 
 // A dialog of its own: no owner, a fixed client size in twips, its icon and a close box, but no
