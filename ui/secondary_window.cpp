@@ -2,6 +2,8 @@
 
 #include "ui/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -67,6 +69,18 @@ class FrameCentring : public QObject {
     const QMargins assumed_;
 };
 
+// Marks the windows that a screen reader announces as dialogs.
+constexpr char dialogProperty[] = "nupekaDialog";
+
+// A top-level window of its own is a plain widget to the accessibility layer, which a screen reader
+// takes for a filler; the dialogs are dialogs to it, by their title, however they are built.
+QAccessibleInterface* dialogInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->property(dialogProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    return nullptr;
+}
+
 } // namespace
 
 void centreOnScreen(QWidget& window) {
@@ -80,6 +94,8 @@ void centreOnScreen(QWidget& window) {
 
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
                        const QString& iconPath, int widthTwips, int heightTwips) {
+    static const bool dialogRole = (QAccessible::installFactory(dialogInterface), true);
+    window.setProperty(dialogProperty, dialogRole);
     window.setObjectName(objectName);
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -8,7 +8,7 @@
 void centreOnScreen(QWidget& window);
 
 // A dialog of its own: no owner, a fixed client size in twips, its icon and a close box, but no
-// minimise or maximise button.
+// minimise or maximise button; a dialog named by its caption to a screen reader.
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
                        const QString& iconPath, int widthTwips, int heightTwips);
 

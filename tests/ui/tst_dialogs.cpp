@@ -11,6 +11,7 @@
 #include "ui/secondary_window.h"
 #include "ui/settings_dialog.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -149,6 +150,11 @@ class tst_Dialogs : public MainWindowSuite {
 
         QCOMPARE(d->windowTitle(), dialog->title);
         QVERIFY(!d->parentWidget());
+        // A screen reader hears a dialog open, by its title.
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(d);
+        QVERIFY(seen);
+        QCOMPARE(seen->role(), QAccessible::Dialog);
+        QCOMPARE(seen->text(QAccessible::Name), dialog->title);
         QCOMPARE(d->size(), dialog->size);
         QCOMPARE(d->minimumSize(), d->maximumSize());
         const Qt::WindowFlags flags = d->windowFlags();
