@@ -2,6 +2,7 @@
 
 #include "core/browser_listing.h"
 #include "core/folder_path.h"
+#include "ui/whole_name_tip.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Lets a folder of many thousand files lay out without measuring every row.
     setUniformItemSizes(true);
+    setItemDelegate(new WholeNameTip(this));
 }
 
 QString FileList::path() const {

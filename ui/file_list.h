@@ -2,7 +2,8 @@
 
 #include <QListWidget>
 
-// File1: the names of the ordinary files of its folder that match its pattern.
+// File1: the names of the ordinary files of its folder that match its pattern, each whole in its
+// tool tip.
 class FileList : public QListWidget {
     Q_OBJECT
   public:

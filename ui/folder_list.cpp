@@ -2,28 +2,28 @@
 
 #include "core/browser_listing.h"
 #include "core/folder_path.h"
+#include "ui/whole_name_tip.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 namespace {
 
-// Draws each entry shifted right by its depth.
-class IndentDelegate : public QStyledItemDelegate {
+// Draws each entry shifted right by its depth, its whole name in its tool tip.
+class IndentDelegate : public WholeNameTip {
   public:
-    IndentDelegate(int step, QObject* parent) : QStyledItemDelegate(parent), step_(step) {}
+    IndentDelegate(int step, QObject* parent) : WholeNameTip(parent), step_(step) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(shifted.rect.left() + indent(index));
-        QStyledItemDelegate::paint(painter, shifted, index);
+        WholeNameTip::paint(painter, shifted, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+        return WholeNameTip::sizeHint(option, index) + QSize(indent(index), 0);
     }
 
   private:

@@ -7,7 +7,7 @@
 
 // Dir1. Its path is the current folder: a root with its trailing separator, any other folder without.
 // It lists the folders from the root down to the current one, then the current folder's subfolders,
-// each one step deeper than the one before.
+// each one step deeper than the one before; an entry's tool tip is its whole name.
 class FolderList : public QListWidget {
     Q_OBJECT
   public:

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -249,6 +251,39 @@ class tst_Browser : public MainWindowSuite {
         QTest::mouseRelease(control<FileList>("File1")->viewport(), Qt::LeftButton);
         QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
+    }
+
+    // Two long Japanese names that differ only at their ends look alike in the narrow lists; each
+    // entry's tool tip holds its whole name, in the folder list as in the file list.
+    void toolTipsHoldTheWholeName() {
+        const QString common = u"2026年12月26日_営業部_定例会議_議事録_"_s;
+        for (const QString& end : {u"最終版"_s, u"修正版"_s}) {
+            makeFolder(u"work/"_s + common + end);
+            write(u"work/"_s + common + end + u".txt"_s);
+        }
+        open();
+        const auto tipOf = [](QListWidget& list, QListWidgetItem* item) {
+            QToolTip::hideText();
+            const QPoint at = placeOf(list, item);
+            QHelpEvent hover(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list.viewport(), &hover);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        for (const QString& end : {u"最終版"_s, u"修正版"_s}) {
+            auto* files = control<FileList>("File1");
+            const QString file = common + end + u".txt"_s;
+            QVERIFY(fileEntry(*files, file));
+            QVERIFY(files->visualItemRect(fileEntry(*files, file)).width() <
+                    files->fontMetrics().horizontalAdvance(file));
+            QCOMPARE(tipOf(*files, fileEntry(*files, file)), file);
+            auto* folders = control<FolderList>("Dir1");
+            const QString folder = common + end;
+            QVERIFY(folderEntry(*folders, at(u"work/"_s + folder)));
+            QCOMPARE(tipOf(*folders, folderEntry(*folders, at(u"work/"_s + folder))), folder);
+        }
+        QCOMPARE(tipOf(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s)),
+                 u"b.txt"_s);
+        QToolTip::hideText();
     }
 
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
