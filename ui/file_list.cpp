@@ -76,6 +76,17 @@ void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the current file as a double-click does, naming it first where it is not selected.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QListWidgetItem* item = currentItem();
+        if (!item) return;
+        if (!item->isSelected()) {
+            item->setSelected(true);
+            emit Click();
+        }
+        emit DblClick();
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0) emit Click();

@@ -20,7 +20,7 @@ class FileList : public QListWidget {
   signals:
     // The user selected an item, by the mouse or an arrow key.
     void Click();
-    // The user double-clicked an item; Click has come first.
+    // The user double-clicked an item or pressed Enter on it; Click has come first.
     void DblClick();
 
   protected:

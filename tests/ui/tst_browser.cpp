@@ -253,6 +253,29 @@ class tst_Browser : public MainWindowSuite {
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
     }
 
+    // Enter on a file loads it as a double-click does: on the one the arrow keys reached, and on the
+    // one the focus lands on unselected, which it names first.
+    void enterInTheFileListLoads() {
+        open();
+        QStringList order;
+        auto* list = control<FileList>("File1");
+        connect(list, &FileList::Click, this,
+                [&] { order << u"Click "_s + control<QLineEdit>("txtFileName")->text(); });
+        connect(list, &FileList::DblClick, this,
+                [&] { order << u"DblClick "_s + control<QLineEdit>("txtFileName")->text(); });
+        list->setFocus();
+        QVERIFY(list->currentItem() && !list->currentItem()->isSelected());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(order, (QStringList{u"Click A.TXT"_s, u"DblClick A.TXT"_s}));
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"x\r\n");
+
+        order.clear();
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
+    }
+
     // Two long Japanese names that differ only at their ends look alike in the narrow lists; each
     // entry's tool tip holds its whole name, in the folder list as in the file list.
     void toolTipsHoldTheWholeName() {
