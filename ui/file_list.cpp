@@ -39,6 +39,19 @@ QString FileList::fileName() const {
     return selected.isEmpty() ? QString() : selected.front()->text();
 }
 
+void FileList::rereadSelecting(const QString& name) {
+    reread();
+#ifdef _WIN32
+    const Qt::MatchFlags match = Qt::MatchFixedString;
+#else
+    const Qt::MatchFlags match = Qt::MatchFixedString | Qt::MatchCaseSensitive;
+#endif
+    const QList<QListWidgetItem*> found = findItems(name, match);
+    if (found.isEmpty()) return;
+    setCurrentItem(found.front());
+    scrollToItem(found.front());
+}
+
 void FileList::reread() {
     clear();
     if (path_.isEmpty()) return;

@@ -16,6 +16,8 @@ class FileList : public QListWidget {
     void setPattern(const QString& pattern);
     // The name of the selected item, or nothing.
     QString fileName() const;
+    // Reads the folder again and selects the file of that name where it is listed, raising no Click.
+    void rereadSelecting(const QString& name);
 
   signals:
     // The user selected an item, by the mouse or an arrow key.

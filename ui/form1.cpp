@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -284,6 +285,14 @@ std::u16string Form1::documentPath() const {
 
 void Form1::resetFileName() {
     txtFileName->setText(newFileName);
+}
+
+// A file saved into the folder that the file list shows is in the list at once, selected; the file
+// name box keeps what it holds.
+void Form1::documentSaved(const std::u16string& path) {
+    const QFileInfo saved(QString::fromStdU16String(path));
+    if (saved.absoluteDir().canonicalPath() != QDir(File1->path()).canonicalPath()) return;
+    File1->rereadSelecting(saved.fileName());
 }
 
 QString Form1::settingsFilePath() const {

@@ -309,6 +309,44 @@ class tst_Browser : public MainWindowSuite {
         QToolTip::hideText();
     }
 
+    // A save that lands in the folder the file list shows puts the file in the list at once and
+    // selects it there; one that lands elsewhere, through a name with a folder, leaves the list be.
+    // The file name box keeps what it holds either way.
+    void aFileJustSavedIsListedAndSelected_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("into the shown folder")
+            << u"2026年12月26日_議事録.txt"_s
+            << QStringList{u"2026年12月26日_議事録.txt"_s, u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}
+            << u"2026年12月26日_議事録.txt"_s;
+        QTest::newRow("a name the pattern hides")
+            << u"new.ini"_s << QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s} << QString();
+        QTest::newRow("into a subfolder") << u"sub"_s + QDir::separator() + u"other.txt"_s
+                                          << QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s} << u"b.txt"_s;
+    }
+    void aFileJustSavedIsListedAndSelected() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, selected);
+        open();
+        auto* list = control<FileList>("File1");
+        click(*list, fileEntry(*list, u"b.txt"_s));
+        QSignalSpy clicks(list, &FileList::Click);
+        control<QLineEdit>("txtFileName")->setText(name);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo");
+        BoxAnswer yes(QMessageBox::YesRole);
+        trigger("file_save");
+        QCOMPARE(yes.count(), 1);
+        QCOMPARE(readFileBytes(at(u"work/"_s + name)), QByteArray("memo\r\n"));
+
+        QCOMPARE(texts(*list), listed);
+        QCOMPARE(list->fileName(), selected);
+        if (!selected.isEmpty()) QCOMPARE(list->currentItem()->text(), selected);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), name);
+        QCOMPARE(clicks.count(), 0);
+    }
+
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
         open();
         click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
