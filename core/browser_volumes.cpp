@@ -228,7 +228,11 @@ std::vector<Volume> listVolumes() {
     std::ifstream file("/proc/self/mountinfo");
     std::stringstream text;
     text << file.rdbuf();
-    return listVolumes(text.str(), labelsByDevice(), userName());
+    const std::string mountInfo = text.str();
+    // Asking the system for the user's name costs a start-up more than the whole list: only where
+    // udisks has mounted something.
+    return listVolumes(mountInfo, labelsByDevice(),
+                       mountInfo.find(" /run/media/") != std::string::npos ? userName() : std::string());
 }
 
 #endif

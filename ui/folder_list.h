@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QListWidget>
 
 #include <string>
@@ -37,4 +38,7 @@ class FolderList : public QListWidget {
     void open(const QListWidgetItem* entry);
 
     QString path_;
+    // Fetched once: asking the style for an icon can mean a look through the icon theme.
+    QIcon openIcon_;
+    QIcon closedIcon_;
 };
