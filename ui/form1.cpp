@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -43,15 +44,20 @@ namespace {
 // The file name box at start-up and after New.
 const QString newFileName = u"【ファイル名】.txt"_s;
 
-// A captioned border, drawn as the style draws a group box's caption, its frame a line of one
-// colour. The style stretches a picture over the whole box for its frame, which the painter splits
-// across threads it starts for the purpose: for three frames, five threads at the first paint.
+// A captioned border. The Fusion style stretches a picture over the whole box for its frame, which
+// the painter splits across threads it starts for the purpose: for three frames, five threads at the
+// first paint. Under that style the caption is drawn by the style and the frame, the same faint line
+// with its corners rounded off, by the box itself; any other style draws both.
 class CaptionedFrame : public QGroupBox {
   public:
     CaptionedFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        if (style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
         QStylePainter painter(this);
         QStyleOptionGroupBox option;
         initStyleOption(&option);
@@ -59,7 +65,7 @@ class CaptionedFrame : public QGroupBox {
             style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
         option.subControls &= ~QStyle::SC_GroupBoxFrame;
         painter.drawComplexControl(QStyle::CC_GroupBox, option);
-        // The style's frame: a faint grey line one pixel inside the box, its corners rounded off.
+        // Fusion's frame: a grey line at a fifth of its strength one pixel inside the box.
         const QColor window = palette().color(QPalette::Window);
         const auto mix = [&window](int grey, double share) {
             const auto channel = [&](int c) { return int(c + (grey - c) * share + 0.5); };
