@@ -109,8 +109,9 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     window.setBusy(true);
     HeldInput held;
     bool saved = false;
+    std::u16string path;
     try {
-        const std::u16string path = window.documentPath();
+        path = window.documentPath();
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
         saved = whileAnswering([file = nativePath(path), form = std::move(toSave->form)] {
@@ -124,6 +125,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     if (saved) {
         window.setTitle(titles::program);
         window.setBusy(false);
+        window.documentSaved(path);
         return;
     }
     reportSaveFailure(window, failureMessage);

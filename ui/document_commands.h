@@ -19,6 +19,8 @@ class DocumentWindow {
     virtual void setTitle(const QString& title) = 0;
     // The hourglass over the window while a document is read or written.
     virtual void setBusy(bool busy) = 0;
+    // A save has landed at path, and the window is at rest again.
+    virtual void documentSaved(const std::u16string& /*path*/) {}
 
   protected:
     ~DocumentWindow() = default;

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +33,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +43,47 @@ namespace {
 
 // The file name box at start-up and after New.
 const QString newFileName = u"【ファイル名】.txt"_s;
+
+// A captioned border. The Fusion style stretches a picture over the whole box for its frame, which
+// the painter splits across threads it starts for the purpose: for three frames, five threads at the
+// first paint. Under that style the caption is drawn by the style and the frame, the same faint line
+// with its corners rounded off, by the box itself; any other style draws both.
+class CaptionedFrame : public QGroupBox {
+  public:
+    CaptionedFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect frame =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        // Fusion's frame: a grey line at a fifth of its strength one pixel inside the box.
+        const QColor window = palette().color(QPalette::Window);
+        const auto mix = [&window](int grey, double share) {
+            const auto channel = [&](int c) { return int(c + (grey - c) * share + 0.5); };
+            return QColor(channel(window.red()), channel(window.green()), channel(window.blue()));
+        };
+        const QColor line = mix(0x75, 50 / 255.0);
+        const QRect r = frame.adjusted(1, 1, -1, -1);
+        if (r.width() < 4 || r.height() < 4) return;
+        painter.fillRect(r.left() + 2, r.top(), r.width() - 4, 1, line);
+        painter.fillRect(r.left() + 2, r.bottom(), r.width() - 4, 1, line);
+        painter.fillRect(r.left(), r.top() + 2, 1, r.height() - 4, line);
+        painter.fillRect(r.right(), r.top() + 2, 1, r.height() - 4, line);
+        const QColor corner = mix(0x6c, 52 / 255.0);
+        for (const QPoint& at : {QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 1, r.top() + 1),
+                                 QPoint(r.left() + 1, r.bottom() - 1), QPoint(r.right() - 1, r.bottom() - 1)})
+            painter.fillRect(QRect(at, QSize(1, 1)), corner);
+    }
+};
 
 } // namespace
 
@@ -83,13 +128,13 @@ void Form1::buildControls() {
     setCentralWidget(client);
 
     // Frames first: the lists and the text box inside them are drawn in front.
-    Frame_dirve = new QGroupBox(u"ドライブ と フォルダ"_s, client);
+    Frame_dirve = new CaptionedFrame(u"ドライブ と フォルダ"_s, client);
     Frame_dirve->setObjectName(u"Frame_dirve"_s);
     placeTwips(*Frame_dirve, 120, 1080, 3015, 2295);
-    Frame_file = new QGroupBox(u"ファイルリスト"_s, client);
+    Frame_file = new CaptionedFrame(u"ファイルリスト"_s, client);
     Frame_file->setObjectName(u"Frame_file"_s);
     placeTwips(*Frame_file, 3240, 1080, 2535, 2295);
-    Frame_txtbox = new QGroupBox(u"テキストボックス"_s, client);
+    Frame_txtbox = new CaptionedFrame(u"テキストボックス"_s, client);
     Frame_txtbox->setObjectName(u"Frame_txtbox"_s);
     placeTwips(*Frame_txtbox, 120, 3480, 5655, 2895);
 
@@ -284,6 +329,14 @@ std::u16string Form1::documentPath() const {
 
 void Form1::resetFileName() {
     txtFileName->setText(newFileName);
+}
+
+// A file saved into the folder that the file list shows is in the list at once, selected; the file
+// name box keeps what it holds.
+void Form1::documentSaved(const std::u16string& path) {
+    const QFileInfo saved(QString::fromStdU16String(path));
+    if (saved.absoluteDir().canonicalPath() != QDir(File1->path()).canonicalPath()) return;
+    File1->rereadSelecting(saved.fileName());
 }
 
 QString Form1::settingsFilePath() const {

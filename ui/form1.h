@@ -73,6 +73,7 @@ class Form1 : public QMainWindow, public DocumentWindow {
     std::u16string documentPath() const override;
     DocumentBox& textBox() override { return *txtDisplayBox; }
     void resetFileName() override;
+    void documentSaved(const std::u16string& path) override;
 
   private:
     void buildControls();

@@ -2,12 +2,16 @@
 
 #include "ui/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMargins>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,8 +20,11 @@ namespace {
 // frames match, as with one window manager's title bars, it opens in its place and never moves.
 QMargins lastFrameMargins;
 
+// The middle of the area, but never with the frame's top-left corner outside it: a frame larger
+// than the area keeps its title bar and menus on the screen and lets the rest run off the far edges.
 QPoint centredFramePosition(const QRect& area, const QSize& frame) {
-    return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
+    return {area.x() + std::max(0, (area.width() - frame.width()) / 2),
+            area.y() + std::max(0, (area.height() - frame.height()) / 2)};
 }
 
 QRect availableArea(const QWidget& window) {
@@ -62,6 +69,18 @@ class FrameCentring : public QObject {
     const QMargins assumed_;
 };
 
+// Marks the windows that a screen reader announces as dialogs.
+constexpr char dialogProperty[] = "nupekaDialog";
+
+// A top-level window of its own is a plain widget to the accessibility layer, which a screen reader
+// takes for a filler; the dialogs are dialogs to it, by their title, however they are built.
+QAccessibleInterface* dialogInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->property(dialogProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    return nullptr;
+}
+
 } // namespace
 
 void centreOnScreen(QWidget& window) {
@@ -75,6 +94,8 @@ void centreOnScreen(QWidget& window) {
 
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
                        const QString& iconPath, int widthTwips, int heightTwips) {
+    static const bool dialogRole = (QAccessible::installFactory(dialogInterface), true);
+    window.setProperty(dialogProperty, dialogRole);
     window.setObjectName(objectName);
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

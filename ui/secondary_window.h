@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
-// Puts a top-level window, its frame included, in the middle of the screen's available area; called
-// before the window is shown.
+// Puts a top-level window, its frame included, in the middle of the screen's available area, its
+// frame's top-left corner inside that area however large the window; called before it is shown.
 void centreOnScreen(QWidget& window);
 
 // A dialog of its own: no owner, a fixed client size in twips, its icon and a close box, but no
-// minimise or maximise button.
+// minimise or maximise button; a dialog named by its caption to a screen reader.
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
                        const QString& iconPath, int widthTwips, int heightTwips);
 

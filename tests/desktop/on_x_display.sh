@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a program on a virtual X display of its own, 1280x1024, under openbox or under no window
-# manager at all: on_x_display.sh openbox|none program [arguments]. Exits 77, which the suites count
+# Runs a program on a virtual X display of its own, 1280x1024 unless NUPEKA_SCREEN names another size,
+# under openbox or under no window manager at all: on_x_display.sh openbox|none program [arguments]. Exits 77, which the suites count
 # as skipped, where the display server or the window manager is not installed.
 set -euo pipefail
 wm=$1
@@ -34,7 +34,7 @@ await() {
 }
 
 # The server picks a free display itself and names it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${NUPEKA_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 await "$work/display" Xvfb
 export DISPLAY=:$(cat "$work/display")
