@@ -43,13 +43,16 @@ class BackupPlace {
     std::filesystem::path name_;
 };
 
-// What a file is at one moment: which file it is, its size and when it was last modified. A file
-// replaced, removed and made again, truncated or written to since shows another stamp.
+// What a file is at one moment: which file it is, its size, when it was last modified and when it
+// last changed in any way. A file replaced, removed and made again, truncated or written to since
+// shows another stamp, also one whose modification time was put back afterwards: nobody can set the
+// change time.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
+    std::int64_t changed = 0;
     bool operator==(const FileStamp&) const = default;
 };
 

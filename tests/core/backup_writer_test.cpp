@@ -10,6 +10,7 @@
 #include "core/safe_write.h"
 #include "core/write_turn.h"
 
+#include "file_times.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,8 @@ const Damage damages[] = {
          file.seekp(0);
          file << 'X';
      }},
+    {"changed in place, same size and modification time",
+     [](const fs::path& backup) { EXPECT_TRUE(overwriteKeepingTimes(backup, "Y")); }},
     {"replaced by another file",
      [](const fs::path& backup) {
          const fs::path other = backup.parent_path() / "other";

@@ -586,6 +586,8 @@ class tst_Backup : public MainWindowSuite {
         const std::vector<std::pair<const char*, std::function<void()>>> damages{
             {"removed", [&] { QVERIFY(QFile::remove(backup)); }},
             {"truncated", [&] { QVERIFY(QFile::resize(backup, 10)); }},
+            {"changed in place, times put back",
+             [&] { QVERIFY(overwriteKeepingTimes(backup.toStdU16String(), "Y")); }},
             {"replaced",
              [&] {
                  QVERIFY(writeFileBytes(dir_->filePath(u"other"_s), "other\r\n"));
