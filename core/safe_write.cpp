@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include "core/win32_path.h"
@@ -14,7 +18,9 @@
 #else
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -88,16 +94,33 @@ struct ReplaceCancelTurn {
 
 namespace {
 
+constexpr std::string_view temporaryPrefix = ".nupeka-";
+constexpr std::size_t temporaryLetters = 6;
+constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 // A short name of its own, so even a target whose name is as long as the file system allows gets
 // a temporary file beside it. Saves and the backup writer's thread make names at once: each thread
 // has its own engine.
 std::string temporaryName() {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".nupeka-";
-    for (int i = 0; i < 6; ++i)
-        name += letters[random() % (sizeof letters - 1)];
+    std::string name(temporaryPrefix);
+    for (std::size_t i = 0; i < temporaryLetters; ++i)
+        name += letters[random() % letters.size()];
     return name;
+}
+
+// Whether a name is one that temporaryName makes.
+template <class Char> bool isTemporaryName(std::basic_string_view<Char> name) {
+    if (name.size() != temporaryPrefix.size() + temporaryLetters) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const Char c = name[i];
+        const bool fits = i < temporaryPrefix.size()
+                              ? c == static_cast<Char>(temporaryPrefix[i])
+                              : static_cast<std::make_unsigned_t<Char>>(c) < 128 &&
+                                    letters.find(static_cast<char>(c)) != std::string_view::npos;
+        if (!fits) return false;
+    }
+    return true;
 }
 
 constexpr int temporaryAttempts = 100;
@@ -112,6 +135,13 @@ class Handle {
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            if (valid()) CloseHandle(handle_);
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
 
     HANDLE get() const { return handle_; }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -170,18 +200,96 @@ void showAs(const std::wstring& file, DWORD attributes) {
     SetFileAttributesW(file.c_str(), shown != 0 ? shown : FILE_ATTRIBUTE_NORMAL);
 }
 
-// Removes a file that another thread may still be writing: its name goes at once where the file
-// system can do that (NTFS since Windows 10), and where it cannot, once the last handle is closed.
-void removeNow(const std::wstring& file) {
-    Handle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.valid()) return;
+// Removes the file open as handle (with DELETE access): its name goes at once where the file system
+// can do that (NTFS since Windows 10), and where it cannot, once the last handle is closed.
+void removeThrough(HANDLE handle) {
     // FileDispositionInfoEx, which MinGW's headers name only for a later _WIN32_WINNT than ours.
     constexpr auto dispositionEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
     FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
-    if (SetFileInformationByHandle(handle.get(), dispositionEx, &now, sizeof now)) return;
+    if (SetFileInformationByHandle(handle, dispositionEx, &now, sizeof now)) return;
     FILE_DISPOSITION_INFO once{TRUE};
-    SetFileInformationByHandle(handle.get(), FileDispositionInfo, &once, sizeof once);
+    SetFileInformationByHandle(handle, FileDispositionInfo, &once, sizeof once);
+}
+
+// Removes a file that another thread may still be writing.
+void removeNow(const std::wstring& file) {
+    Handle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (handle.valid()) removeThrough(handle.get());
+}
+
+// A writer holds its temporary file locked from just after it is made until it has taken the
+// target's place or is gone, so that whoever clears away what killed writers left (below) can tell
+// a file still being written, by this process or another, from one whose writer is dead: a dead
+// writer's handles, and their locks, went with it. The lock is one byte far beyond any text, so it
+// never stands in the way of the write itself, and it belongs to a handle, so it holds against the
+// other threads of this process too.
+bool lockTemporary(HANDLE handle) {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION one, other;
+    return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+enum class Claim { held, unheld, lost };
+
+// Locks the temporary file just made as written, through a handle of its own (lock), which may stay
+// open after the file is closed and while it is renamed; lost when someone clearing leftovers took it
+// first, and unheld where the file system takes no locks (where nobody clears leftovers either).
+Claim claimTemporary(const std::wstring& temporary, HANDLE written, Handle& lock) {
+    lock = Handle(CreateFileW(temporary.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!lock.valid() || !sameFile(lock.get(), written)) return Claim::lost;
+    if (!lockTemporary(lock.get()))
+        return GetLastError() == ERROR_LOCK_VIOLATION ? Claim::lost : Claim::unheld;
+    // Taken meanwhile, and removed, by one that found it unlocked in the moment it was made.
+    const Handle named(CreateFileW(temporary.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return named.valid() && sameFile(named.get(), written) ? Claim::held : Claim::lost;
+}
+
+// Removes the temporary file where no writer holds it: its writer was killed. It is removed through
+// the handle that locked it, so it is the file that was found unheld, whatever the name holds by then.
+void removeIfLeftOver(const std::wstring& file) {
+    const Handle handle(CreateFileW(file.c_str(), GENERIC_READ | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !lockTemporary(handle.get()))
+        return;
+    removeThrough(handle.get());
+}
+
+// What killed writes left in folder: hidden temporary files that nobody will rename or remove.
+void removeLeftovers(const std::filesystem::path& folder) {
+    try {
+        std::vector<std::wstring> files;
+        {
+            WIN32_FIND_DATAW found;
+            const HANDLE first = FindFirstFileExW(win32Path(folder / L".nupeka-*").c_str(), FindExInfoBasic,
+                                                  &found, FindExSearchNameMatch, nullptr, 0);
+            if (first == INVALID_HANDLE_VALUE) return;
+            const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> search(first, FindClose);
+            do {
+                if (isTemporaryName(std::wstring_view(found.cFileName)))
+                    files.push_back(win32Path(folder / found.cFileName));
+            } while (FindNextFileW(search.get(), &found));
+        }
+        for (const std::wstring& file : files)
+            removeIfLeftOver(file);
+    } catch (const std::exception&) {
+        // No memory for the names: they stay until the next write.
+    }
 }
 
 } // namespace
@@ -203,17 +311,25 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
 
     const std::filesystem::path folder = target.parent_path();
     std::wstring temporary;
+    // Holds the temporary file's lock until it has taken the target's place or is removed.
+    Handle lock(INVALID_HANDLE_VALUE);
     ReplaceCancelTurn turn(options.cancel);
-    HANDLE created = INVALID_HANDLE_VALUE;
+    Handle file(INVALID_HANDLE_VALUE);
     DWORD createError = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < temporaryAttempts && createError == ERROR_FILE_EXISTS; ++attempt) {
         temporary = win32Path(folder / temporaryName());
-        // Shared for deletion, so that a cancel on another thread can remove it while it is written.
-        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr);
-        createError = created != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
+        // Shared for deletion, so that a cancel on another thread can remove it while it is written,
+        // and for reading, so that its lock can be taken through a handle of its own.
+        file = Handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        createError = file.valid() ? ERROR_SUCCESS : GetLastError();
+        // The one that took it removes it.
+        if (file.valid() && claimTemporary(temporary, file.get(), lock) == Claim::lost) {
+            file = Handle(INVALID_HANDLE_VALUE);
+            lock = Handle(INVALID_HANDLE_VALUE);
+            createError = ERROR_FILE_EXISTS;
+        }
     }
-    Handle file(created);
     // Nothing was begun, so a cancel still stops an in-place write; once it runs, it runs.
     if (!file.valid())
         return exists && createError == ERROR_ACCESS_DENIED && options.mayWriteInPlace && !turn.cancelled() &&
@@ -231,11 +347,15 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
     }
     // Shown as the file it replaces, or as any new file, just before it takes that file's place: one
     // rename, so that the earlier file or the new one is there at every moment.
-    return turn.takePlace([&] {
-        showAs(temporary, exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE);
-        const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
-        return MoveFileExW(temporary.c_str(), targetName.c_str(), replace | MOVEFILE_WRITE_THROUGH) != 0;
-    });
+    if (!turn.takePlace([&] {
+            showAs(temporary, exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE);
+            const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
+            return MoveFileExW(temporary.c_str(), targetName.c_str(), replace | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
+        return false;
+    lock = Handle(INVALID_HANDLE_VALUE);
+    removeLeftovers(folder);
+    return true;
 }
 
 #else
@@ -261,6 +381,7 @@ class FileDescriptor {
         fd_ = -1;
         return ::close(fd) == 0;
     }
+    void release() { fd_ = -1; }
 
   private:
     int fd_;
@@ -366,14 +487,92 @@ bool keepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-int createTemporary(int folder, mode_t mode, std::string& name) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds its temporary file locked from just after it is made until it has taken the
+// target's place or is gone, so that whoever clears away what killed writers left (below) can tell
+// a file still being written, by this process or another, from one whose writer is dead: a dead
+// writer's lock went with it. The lock belongs to the open file, not to the process, so it holds
+// against the other threads of this process too.
+enum class Claim { held, unheld, lost };
+
+// Locks the temporary file just made as fd, named name; lost when someone clearing leftovers took it
+// first, and unheld where the file system has no locks (where nobody clears leftovers either).
+Claim claimTemporary(int folder, const std::string& name, int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Claim::lost : Claim::unheld;
+    // Taken meanwhile, and removed, by one that found it unlocked in the moment it was made.
+    struct stat made, named;
+    if (::fstat(fd, &made) != 0 || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(made, named))
+        return Claim::lost;
+    return Claim::held;
+}
+
+// Makes and claims a temporary file in folder; lock keeps it locked after the file's own descriptor
+// is closed. On failure, errno tells why no file could be made.
+int createTemporary(int folder, mode_t mode, std::string& name, FileDescriptor& lock) {
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
         name = temporaryName();
-        const int fd =
-            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        FileDescriptor fd(
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!fd.valid()) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        const Claim claim = claimTemporary(folder, name, fd.get());
+        // The one that took it removes it.
+        if (claim == Claim::lost) continue;
+        if (claim == Claim::held) {
+            lock.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            if (!lock.valid()) {
+                const int error = errno;
+                ::unlinkat(folder, name.c_str(), 0);
+                errno = error;
+                return -1;
+            }
+        }
+        const int made = fd.get();
+        fd.release();
+        return made;
     }
     return -1;
+}
+
+// Removes the temporary file name in folder where no writer holds it: its writer was killed. The
+// name is looked at again once the file is locked, since a writer that ended meanwhile renamed it
+// away or removed it, and a file of that name now may be another writer's.
+void removeIfLeftOver(int folder, const std::string& name) {
+    const FileDescriptor file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened, named;
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, named)) return;
+    ::unlinkat(folder, name.c_str(), 0);
+}
+
+// What killed writes left in folder: hidden temporary files that nobody will rename or remove.
+void removeLeftovers(int folder) {
+    try {
+        std::vector<std::string> names;
+        {
+            const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (listed < 0) return;
+            const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listed), ::closedir);
+            if (!entries) {
+                ::close(listed);
+                return;
+            }
+            while (const dirent* entry = ::readdir(entries.get()))
+                if (isTemporaryName(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+        }
+        for (const std::string& name : names)
+            removeIfLeftOver(folder, name);
+    } catch (const std::exception&) {
+        // No memory for the names: they stay until the next write.
+    }
 }
 
 // A failed claim of room may have left the file longer than it was.
@@ -413,10 +612,12 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
     if (exists && !mayReplace(folder, name, target.info)) return false;
 
     std::string temporary;
+    // Holds the temporary file's lock until it has taken the target's place or is removed.
+    FileDescriptor lock(-1);
     // Declared after the folder and the name it removes, so that it ends before them.
     ReplaceCancelTurn turn(options.cancel);
     // Private while it is written when it replaces a file; a new file gets the usual mode.
-    FileDescriptor file(createTemporary(folder, exists ? 0600 : 0666, temporary));
+    FileDescriptor file(createTemporary(folder, exists ? 0600 : 0666, temporary, lock));
     if (!file.valid()) {
         const bool closedFolder = errno == EACCES || errno == EPERM;
         // Nothing was begun, so a cancel still stops an in-place write; once it runs, it runs.
@@ -434,10 +635,12 @@ bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes
     }
     if (!turn.takePlace([&] { return ::renameat(folder, temporary.c_str(), folder, name) == 0; }))
         return false;
+    lock.reset(-1);
     // Makes the rename itself last; the new file is in place whatever this reports. The folder was
     // opened to be walked, not read.
     const FileDescriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (readable.valid()) ::fsync(readable.get());
+    removeLeftovers(folder);
     return true;
 }
 

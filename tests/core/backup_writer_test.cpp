@@ -302,6 +302,16 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     EXPECT_EQ(readBytes(backup), document.fileForm().bytes());
 }
 
+// A backup, like a save, clears away the temporary files that killed writes left in its folder.
+TEST_F(BackupWriterTest, ABackupRemovesWhatKilledWritesLeftBesideIt) {
+    std::ofstream(folder / ".nupeka-Left01", std::ios::binary) << "made as a killed write leaves one";
+    BackupWriter writer;
+    writer.write(backup, snapshotOf(u"backup"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "backup\r\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
+}
+
 // Renamed between two writes, the folder held keeps the backup; a new folder with the old name gets
 // nothing.
 TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
