@@ -202,6 +202,10 @@ class tst_Backup : public MainWindowSuite {
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
+        // Shown as at start-up, and the focus on the text box: none of it is a change of the text.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        control<DocumentBox>("txtDisplayBox")->setFocus();
         QTRY_VERIFY(ticks.count() >= 3);
         writeSettings("[Data]\r\nCheck=1\r\nTime=20\r\n");
         QTRY_COMPARE(control<BackupTimer>("Timer1")->interval(), 20);
