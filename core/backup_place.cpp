@@ -21,15 +21,11 @@ std::filesystem::path BackupPlace::path() const {
 
 #ifdef _WIN32
 
+// Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
 HeldFolder::HeldFolder(const std::filesystem::path& folder)
-    // Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
-    : handle_(CreateFileW(win32Path(folder).c_str(), 0,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    : handle_(std::make_unique<Handle>(openToQuery(folder))) {}
 
-HeldFolder::~HeldFolder() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+HeldFolder::~HeldFolder() = default;
 
 namespace {
 
@@ -57,29 +53,20 @@ bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>&
 } // namespace
 
 std::filesystem::path HeldFolder::path() const {
-    if (handle_ == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = finalPathOf(handle_);
-    if (name.empty()) return {};
-    // The name comes as "\\?\C:\..." or "\\?\UNC\server\...": given back in its usual form, as
-    // paths are spelled everywhere else.
-    if (name.starts_with(LR"(\\?\UNC\)"))
-        name.replace(0, 8, LR"(\\)");
-    else if (name.starts_with(LR"(\\?\)"))
-        name.erase(0, 4);
+    if (!handle_->valid()) return {};
+    const std::wstring named = finalPathOf(handle_->get());
+    if (named.empty()) return {};
+    const std::wstring name = usualPathForm(named);
     // Not every system names a renamed folder anew (Wine gives the name it was opened by): a folder
     // that has that name now is another one, and gets nothing.
-    if (!sameFile(stampOf(handle_), stampOf(name))) return {};
+    if (!sameFile(stampOf(handle_->get()), stampOf(name))) return {};
     return name;
 }
 
 std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
-    const HANDLE file =
-        CreateFileW(win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    const std::optional<FileStamp> stamp = stampOf(file);
-    CloseHandle(file);
-    return stamp;
+    const Handle file = openToQuery(path);
+    if (!file.valid()) return std::nullopt;
+    return stampOf(file.get());
 }
 
 #else

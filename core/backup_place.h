@@ -5,6 +5,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef _WIN32
+class Handle;
+#endif
+
 // A folder held open rather than by its name: renamed or moved, it is still the same folder, and a
 // new folder that takes its old name is another one.
 class HeldFolder {
@@ -20,7 +24,7 @@ class HeldFolder {
 
   private:
 #ifdef _WIN32
-    void* handle_;
+    std::unique_ptr<Handle> handle_;
 #else
     int fd_;
     std::filesystem::path opened_;

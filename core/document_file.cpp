@@ -1,8 +1,10 @@
 #include "core/document_file.h"
 
 #include "core/ansi_codepage.h"
+#include "core/encoded_text.h"
 #include "core/regular_file.h"
 #include "core/safe_write.h"
+#include "core/write_turn.h"
 
 #include <new>
 
@@ -61,9 +63,28 @@ std::string documentFileBytes(std::u16string_view text) {
     return bytes;
 }
 
+namespace {
+
+bool saveBytes(const std::filesystem::path& path, const std::string& bytes) {
+    const WriteTurn turn(path);
+    const bool saved = replaceFileSafely(path, bytes);
+    if (saved) turn.landed();
+    return saved;
+}
+
+} // namespace
+
+bool saveDocument(const std::filesystem::path& path, const FileForm& form) {
+    try {
+        return saveBytes(path, form.bytes());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text) {
     try {
-        return replaceFileSafely(path, documentFileBytes(text));
+        return saveBytes(path, documentFileBytes(text));
     } catch (const std::bad_alloc&) {
         return false;
     }

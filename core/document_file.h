@@ -19,5 +19,13 @@ std::u16string documentFileText(std::string_view bytes);
 // The bytes of a document file: the text in the code page, then one CR LF.
 std::string documentFileBytes(std::u16string_view text);
 
-// Writes documentFileBytes(text) over path safely; false when it could not.
+class FileForm;
+
+// Saves a document's file form over path, as the save command does: in the file's write turn, so a
+// backup of the same file being written ends first; replaced safely (replaceFileSafely); and, once
+// in place, marked as landed, so that no backup taken before it is written over it. False when it
+// could not.
+bool saveDocument(const std::filesystem::path& path, const FileForm& form);
+
+// saveDocument for the file form of text: documentFileBytes(text).
 bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text);

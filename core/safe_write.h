@@ -18,7 +18,7 @@ class ReplaceCancel {
     bool cancelled() const;
 
   private:
-    friend struct ReplaceCancelTurn;
+    friend class TemporaryFile;
 
     mutable std::mutex mutex_;
     bool cancelled_ = false;
