@@ -59,17 +59,18 @@ void AutomaticBackup::tick() {
     runBackupTick(timer_, settingsFile_, place_, box_, *writer_);
 }
 
-void AutomaticBackup::keepLast() {
-    if (!changedSinceTaken_ || !backupIsOn(settingsFile_)) return;
+bool AutomaticBackup::handOverLast() {
+    if (!changedSinceTaken_ || !backupIsOn(settingsFile_)) return false;
     changedSinceTaken_ = false;
     writer_->write(place_, box_.fileForm());
-    writer_->waitUntilIdle(BackupWriter::exitWait);
+    return true;
+}
+
+void AutomaticBackup::keepLast() {
+    if (handOverLast()) writer_->waitUntilIdle(BackupWriter::exitWait);
 }
 
 void AutomaticBackup::end() {
-    if (changedSinceTaken_ && backupIsOn(settingsFile_)) {
-        changedSinceTaken_ = false;
-        writer_->write(place_, box_.fileForm());
-    }
+    handOverLast();
     writer_->stop(BackupWriter::exitWait);
 }

@@ -43,6 +43,10 @@ class AutomaticBackup : public QObject {
     void end();
 
   private:
+    // The text to the writer when the settings have the backup on and it changed since a tick last
+    // took it; false when there was nothing to hand over.
+    bool handOverLast();
+
     BackupTimer& timer_;
     DocumentBox& box_;
     const QString settingsFile_;
