@@ -1,9 +1,7 @@
 #include "ui/document_commands.h"
 
 #include "core/document_file.h"
-#include "core/safe_write.h"
 #include "core/target_path.h"
-#include "core/write_turn.h"
 #include "ui/answering_wait.h"
 #include "ui/document_box.h"
 #include "ui/message_box.h"
@@ -15,20 +13,6 @@
 #include <string>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Writes bytes over file, on the thread that runs this.
-bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-    // A backup of the same file still being written ends first: the two never interleave.
-    const WriteTurn turn(file);
-    const bool saved = replaceFileSafely(file, bytes);
-    // No backup taken before this save is written over it.
-    if (saved) turn.landed();
-    return saved;
-}
-
-} // namespace
 
 void loadCommand(DocumentWindow& window) {
     window.setBusy(true);
@@ -115,7 +99,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
         saved = whileAnswering([file = nativePath(path), form = std::move(toSave->form)] {
-            return writeBytes(file, form.bytes());
+            return saveDocument(file, form);
         });
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like

@@ -1,6 +1,6 @@
 #include "ui/form1.h"
 
-#include "core/backup_writer.h"
+#include "core/backup_place.h"
 #include "core/browser_listing.h"
 #include "core/program_folder.h"
 #include "core/target_path.h"
@@ -212,9 +212,15 @@ void Form1::buildControls() {
 
     Timer1 = new BackupTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
-    backupFolder_ = std::make_shared<const HeldFolder>(places_.currentDirectory.toStdU16String());
-    backupWriter_ = std::make_unique<BackupWriter>();
+    backup_ = std::make_unique<AutomaticBackup>(
+        *Timer1, *txtDisplayBox, settingsFilePath(),
+        BackupPlace(std::make_shared<const HeldFolder>(places_.currentDirectory.toStdU16String()),
+                    u"BackUp.txt"));
     connect(Timer1, &BackupTimer::Timer, this, &Form1::Timer1_Timer);
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of a session (a log-off, a shut-down) may end the process without closing the window.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Form1::keepLastBackup, Qt::DirectConnection);
+#endif
 }
 
 void Form1::buildMenus() {
@@ -419,6 +425,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     unloadSecondaryWindows();
+    backup_->end();
     event->accept();
 }
 
@@ -465,8 +472,13 @@ void Form1::Timer1_Timer() {
     // runs after the command.
     tickDue_ = busy_ || HeldInput::holding();
     if (tickDue_) return;
-    runBackupTick(*Timer1, settingsFilePath(), BackupPlace(backupFolder_, u"BackUp.txt"), *txtDisplayBox,
-                  *backupWriter_);
+    backup_->tick();
+}
+
+// Not in the middle of a load or a save: the box may hold half a text. A close that follows comes
+// after the command, and writes the last backup then.
+void Form1::keepLastBackup() {
+    if (!busy_ && !HeldInput::holding()) backup_->keepLast();
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

@@ -10,6 +10,7 @@
 #include "core/safe_write.h"
 #include "core/write_turn.h"
 
+#include "file_times.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,8 @@ const Damage damages[] = {
          file.seekp(0);
          file << 'X';
      }},
+    {"changed in place, same size and modification time",
+     [](const fs::path& backup) { EXPECT_TRUE(overwriteKeepingTimes(backup, "Y")); }},
     {"replaced by another file",
      [](const fs::path& backup) {
          const fs::path other = backup.parent_path() / "other";
@@ -297,6 +300,16 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     writer.write(backup, document.fileForm());
     ASSERT_TRUE(writer.waitUntilIdle(10s));
     EXPECT_EQ(readBytes(backup), document.fileForm().bytes());
+}
+
+// A backup, like a save, clears away the temporary files that killed writes left in its folder.
+TEST_F(BackupWriterTest, ABackupRemovesWhatKilledWritesLeftBesideIt) {
+    std::ofstream(folder / ".nupeka-Left01", std::ios::binary) << "made as a killed write leaves one";
+    BackupWriter writer;
+    writer.write(backup, snapshotOf(u"backup"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "backup\r\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }
 
 // Renamed between two writes, the folder held keeps the backup; a new folder with the old name gets
