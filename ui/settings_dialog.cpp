@@ -5,6 +5,7 @@
 #include "ui/backup_timer.h"
 #include "ui/message_box.h"
 #include "ui/secondary_window.h"
+#include "ui/text_view.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -139,16 +140,18 @@ bool option1::loadSettings() {
 }
 
 // Each step stands on its own: the values are stored as they are, valid or not, and the timer takes
-// what it can of them. Only a write that failed is told, with the folder it could not write in.
+// what it can of them. Only a write that failed is told, with the folder it could not write in. The
+// interval is stored and read with the digits an input method types full-width in their ASCII forms,
+// so the timer does what the stored text says.
 void option1::cmd_option_ok_Click() {
     const int value = valueOf(Check1->checkState());
-    const QString time = Text1->text();
+    const std::u16string time = halfWidthDigits(viewOf(Text1->text()));
     const bool checkStored = SetIni(u"Data", u"Check", QString::number(value).toStdU16String(),
                                     settingsFile_.toStdU16String()) != 0;
-    const bool timeStored =
-        SetIni(u"Data", u"Time", time.toStdU16String(), settingsFile_.toStdU16String()) != 0;
+    const bool timeStored = SetIni(u"Data", u"Time", time, settingsFile_.toStdU16String()) != 0;
     timer_.setEnabled(value == 1);
-    if (const NumberReading<std::int32_t> interval = readInt32(Text1->text().toStdU16String()); interval.ok())
+    if (const NumberReading<std::int32_t> interval = readInt32(halfWidthDigits(viewOf(Text1->text())));
+        interval.ok())
         timer_.setInterval(interval.value);
     if (!checkStored || !timeStored)
         showMessage(&messageParent_,
