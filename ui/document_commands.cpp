@@ -9,6 +9,8 @@
 #include "ui/message_box.h"
 #include "ui/titles.h"
 
+#include <QTextDocument>
+
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -34,9 +36,20 @@ bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     return saved;
 }
 
+// The text box's document counts as modified from an edit until the commands say its text is that
+// of a file, or new: after a load, a save and New. An undo back to that text counts as no edit.
+bool editedSinceLoadSaveOrNew(DocumentBox& box) {
+    return box.document()->isModified();
+}
+void markUnedited(DocumentBox& box) {
+    box.document()->setModified(false);
+}
+
 } // namespace
 
 void loadCommand(DocumentWindow& window) {
+    // Before anything else: a No leaves the pointer and the title as they were.
+    if (editedSinceLoadSaveOrNew(window.textBox()) && !confirmDiscard(window.messageParent())) return;
     window.setBusy(true);
     HeldInput held;
     bool loaded = false;
@@ -53,6 +66,7 @@ void loadCommand(DocumentWindow& window) {
             if (box.keepsFileForm()) encoding.emplace([&text] { return encodedOf(*text); });
             box.setDocumentText(
                 *text, {turnEventLoop, [&] { return encoding ? encoding->take() : encodedOf(*text); }});
+            markUnedited(box);
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -177,6 +191,8 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     }
     held.release();
     if (saved) {
+        // The file holds what the box shows: nothing came in while it was written.
+        markUnedited(window.textBox());
         window.setTitle(titles::program);
         window.setBusy(false);
         return;
@@ -192,4 +208,5 @@ void newCommand(DocumentWindow& window) {
     if (!confirmDiscard(window.messageParent())) return;
     window.resetFileName();
     window.textBox().setDocumentText({});
+    markUnedited(window.textBox());
 }

@@ -5,6 +5,7 @@
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
+#include "ui/file_list.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -108,6 +110,34 @@ class tst_Documents : public MainWindowSuite {
     Q_OBJECT
 
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
+
+    // What the user did before a load, one step a word: "type", "save", "fail save" (to a folder),
+    // "load", "new", "undo".
+    void runSteps(Form1& w, const QStringList& steps) {
+        auto* box = control<DocumentBox>("txtDisplayBox");
+        auto* name = control<QLineEdit>("txtFileName");
+        for (const QString& step : steps) {
+            if (step == u"type"_s) {
+                QTest::keyClicks(box, u"typed"_s);
+            } else if (step == u"undo"_s) {
+                for (int i = 0; i < 5; ++i)
+                    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            } else if (step == u"save"_s || step == u"fail save"_s) {
+                if (step == u"fail save"_s) name->setText(u"sub"_s);
+                BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
+                trigger("file_save");
+                QCOMPARE(answers.count(), step == u"save"_s ? 1 : 2);
+                name->setText(u"memo.txt"_s);
+            } else if (step == u"load"_s) {
+                BoxAnswer yes(QMessageBox::YesRole, &w);
+                trigger("file_open");
+            } else if (step == u"new"_s) {
+                BoxAnswer yes(QMessageBox::YesRole, &w);
+                trigger("file_erase");
+                name->setText(u"memo.txt"_s);
+            }
+        }
+    }
 
   private slots:
     void cleanup() {
@@ -405,6 +435,89 @@ class tst_Documents : public MainWindowSuite {
         trigger("file_erase");
         QCOMPARE(yes.count(), 1);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"");
+    }
+
+    // Text edited since it was last loaded, saved or cleared by New is what a load would throw
+    // away: only then does the load ask first, with New's question.
+    void loadAsksFirstOnlyOverEditedText_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("untouched since start-up") << QStringList() << false;
+        QTest::newRow("typed") << QStringList{u"type"_s} << true;
+        QTest::newRow("typed, then saved") << QStringList{u"type"_s, u"save"_s} << false;
+        QTest::newRow("typed, then a save that failed") << QStringList{u"type"_s, u"fail save"_s} << true;
+        QTest::newRow("saved, then typed") << QStringList{u"type"_s, u"save"_s, u"type"_s} << true;
+        QTest::newRow("loaded") << QStringList{u"load"_s} << false;
+        QTest::newRow("loaded, then typed") << QStringList{u"load"_s, u"type"_s} << true;
+        QTest::newRow("typed, then New") << QStringList{u"type"_s, u"new"_s} << false;
+        QTest::newRow("typed, then undone") << QStringList{u"load"_s, u"type"_s, u"undo"_s} << false;
+    }
+    void loadAsksFirstOnlyOverEditedText() {
+        QFETCH(QStringList, before);
+        QFETCH(bool, asks);
+        Form1& w = open();
+        QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "from the file\r\n"));
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        runSteps(w, before);
+        const std::u16string file = documentFileText(readFileBytes(inFolder(u"memo.txt"_s)).toStdString());
+        BoxAnswer yes(QMessageBox::YesRole, &w);
+        trigger("file_open");
+        QCOMPARE(yes.count(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(yes.seen().text, discardQuestion);
+            QCOMPARE(yes.seen().title, programTitle);
+            QCOMPARE(yes.seen().buttons.size(), 2);
+            QCOMPARE(yes.seen().defaultButton, yes.seen().buttons.first());
+        }
+        QVERIFY(control<DocumentBox>("txtDisplayBox")->documentText() == file);
+        QCOMPARE(w.windowTitle(), programTitle);
+    }
+
+    // Menu, toolbar and file list alike ask before anything else: a No leaves the text, the file
+    // name box, the title and the pointer as they were; a Yes loads.
+    void theLoadQuestionFromEachEntryPoint_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("yes");
+        for (const QString& entry : {u"Ctrl+O"_s, u"toolbar"_s, u"double-click"_s}) {
+            QTest::addRow("%s, No", qPrintable(entry)) << entry << false;
+            QTest::addRow("%s, Yes", qPrintable(entry)) << entry << true;
+        }
+    }
+    void theLoadQuestionFromEachEntryPoint() {
+        QFETCH(QString, entry);
+        QFETCH(bool, yes);
+        Form1& w = open();
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "from the file\r\n"));
+        trigger("jikkou_koushin");
+        auto* box = control<DocumentBox>("txtDisplayBox");
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        QTest::keyClicks(box, u"typed"_s);
+        w.setTitle(u"ヌペカ - 検索"_s);
+        BoxAnswer answer(yes ? QMessageBox::YesRole : QMessageBox::NoRole, &w);
+        if (entry == u"Ctrl+O"_s) {
+            QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        } else if (entry == u"toolbar"_s) {
+            QTest::mouseClick(control<QToolButton>("key_open"), Qt::LeftButton);
+        } else {
+            // What a person's double-click delivers: press, release, double-click press, release.
+            auto* list = control<FileList>("File1");
+            const QList<QListWidgetItem*> items = list->findItems(u"memo.txt"_s, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            const QPoint at = list->visualItemRect(items.first()).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(answer.count(), 1);
+        QCOMPARE(answer.seen().text, discardQuestion);
+        QVERIFY(!answer.seen().overrideCursorBusy);
+        QCOMPARE(answer.seen().mainTitle, u"ヌペカ - 検索"_s);
+        QCOMPARE(QString::fromStdU16String(box->documentText()), yes ? u"from the file\r\n"_s : u"typed"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"memo.txt"_s);
+        QCOMPARE(w.windowTitle(), yes ? programTitle : u"ヌペカ - 検索"_s);
+        QVERIFY(!w.isBusy());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A big memo goes into the box in slices and comes out of the box and into the file as a
