@@ -359,6 +359,9 @@ void Form1::file_exit_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A question or a message that is open goes first: the handler that asked ends, and none of
+    // the windows goes while a handler of it still runs.
+    closeMessageBoxes();
     // A load or a save turns the event loop while it works; the window closes after it.
     if (busy_ || HeldInput::holding()) {
         closeDue_ = true;

@@ -48,6 +48,7 @@ Form4::Form4(DocumentBox& box, QWidget& mainWindow) : box_(box), mainWindow_(mai
 }
 
 void Form4::search_Click() {
+    const Running running(*this);
     const QString needle = Text1->text();
     const std::size_t p = box_.firstPositionOf(viewOf(needle));
     if (p == 0) {

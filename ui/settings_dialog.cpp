@@ -65,7 +65,6 @@ option1::option1(QString settingsFile, BackupTimer& timer, QWidget& messageParen
     : settingsFile_(std::move(settingsFile)), timer_(timer), messageParent_(messageParent) {
     setUpDialogWindow(*this, u"option1"_s, u"設定"_s, u":/resources/dialog.ico"_s, 3165, 2160);
     buildControls();
-    option1_Load();
 }
 
 void option1::buildControls() {
@@ -144,6 +143,7 @@ bool option1::loadSettings() {
 // interval is stored and read with the digits an input method types full-width in their ASCII forms,
 // so the timer does what the stored text says.
 void option1::cmd_option_ok_Click() {
+    const Running running(*this);
     const int value = valueOf(Check1->checkState());
     const std::u16string time = halfWidthDigits(viewOf(Text1->text()));
     const bool checkStored = SetIni(u"Data", u"Check", QString::number(value).toStdU16String(),
@@ -157,7 +157,8 @@ void option1::cmd_option_ok_Click() {
         showMessage(&messageParent_,
                     u"設定を保存できませんでした。\r\r「%1」に option.ini を書き込めません。"_s.arg(
                         QDir::toNativeSeparators(QFileInfo(settingsFile_).absolutePath())));
-    close();
+    // Unloaded while the message was open, when the main window closed: that was its close.
+    if (!isClosed()) close();
 }
 
 void option1::cmd_option_notok_Click() {

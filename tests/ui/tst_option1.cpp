@@ -362,13 +362,14 @@ class tst_Option1 : public MainWindowSuite {
     }
 
     // Built with nothing of the main window: the settings file, the timer it sets and a parent for its
-    // message.
+    // message; its load step is run as Show runs it.
     void setsTheTimerItIsGiven() {
         QTemporaryDir dir;
         QVERIFY(writeFileBytes(dir.filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=5000\r\n"));
         BackupTimer timer;
         QWidget parent;
         option1 d(dir.filePath(u"option.ini"_s), timer, parent);
+        d.loadStep();
         QVERIFY(!timer.isEnabled());
         QCOMPARE(timer.interval(), 5000);
     }
