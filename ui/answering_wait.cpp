@@ -6,6 +6,10 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 bool isUserInput(QEvent::Type type) {
@@ -32,33 +36,55 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-int holders = 0;
+bool isDrag(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+}
 
 } // namespace
 
 class HeldInput::Filter : public QObject {
   public:
+    // An event, or a call when there is no event.
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
+        std::function<void()> call;
     };
     std::vector<Held> held;
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        // Not accepted: the drag's source learns that nothing was dropped.
+        if (isDrag(event->type())) {
+            event->ignore();
+            return true;
+        }
         if (!isUserInput(event->type())) return false;
-        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), {}});
         return true;
     }
 };
 
+std::vector<HeldInput::Filter*>& HeldInput::holders() {
+    static std::vector<Filter*> holding;
+    return holding;
+}
+
 HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
     QCoreApplication::instance()->installEventFilter(filter_.get());
-    ++holders;
+    holders().push_back(filter_.get());
 }
 
 bool HeldInput::holding() {
-    return holders > 0;
+    return !holders().empty();
+}
+
+void HeldInput::runWhenFree(QObject& context, std::function<void()> call) {
+    if (holders().empty()) {
+        call();
+        return;
+    }
+    holders().back()->held.push_back({&context, nullptr, std::move(call)});
 }
 
 HeldInput::~HeldInput() {
@@ -67,10 +93,21 @@ HeldInput::~HeldInput() {
 
 void HeldInput::release() {
     if (!filter_) return;
-    --holders;
+    std::erase(holders(), filter_.get());
     QCoreApplication::instance()->removeEventFilter(filter_.get());
-    for (Filter::Held& held : filter_->held)
-        if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
+    // Posted in order, so each comes after what came before it. A call asks again when its turn
+    // comes, so that a HeldInput that still holds then holds it in its turn.
+    for (Filter::Held& held : filter_->held) {
+        if (!held.receiver) continue;
+        if (held.event) {
+            QCoreApplication::postEvent(held.receiver, held.event.release());
+        } else {
+            QObject* context = held.receiver;
+            QMetaObject::invokeMethod(
+                context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
+                Qt::QueuedConnection);
+        }
+    }
     filter_.reset();
 }
 

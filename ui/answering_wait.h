@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -19,7 +20,11 @@ class QObject;
 
 // From its making to its end, keys, clicks and other user input that reach this thread by any way
 // but the window system's (which the turns below hold back themselves), a posted event for instance,
-// wait too; its end hands them on, in the order they came.
+// wait too; its end hands them on, in the order they came. A drag's data belongs to the drag and is
+// gone once it ends, so a drag cannot wait: it is refused meanwhile, and its source keeps what it
+// dragged. A command that comes by no input event at all (an accessibility action, such as a screen
+// reader's press of a button) waits in order with the input when its handler is connected through
+// whenFree().
 class HeldInput {
   public:
     HeldInput();
@@ -31,11 +36,26 @@ class HeldInput {
     // True while some HeldInput holds: a command is at work, and the window holds back its backup
     // ticks and closes too.
     static bool holding();
+    // Runs call now, or, while some HeldInput holds, once the last of them has ended, in order
+    // with the input held meanwhile; a call whose context is gone by then is dropped.
+    static void runWhenFree(QObject& context, std::function<void()> call);
 
   private:
     class Filter;
+    // Those that hold, the newest last.
+    static std::vector<Filter*>& holders();
     std::unique_ptr<Filter> filter_;
 };
+
+// A slot for a handler of object: it runs at once, or after the command that holds input.
+template <class Object, class... Args> auto whenFree(Object* object, void (Object::*handler)(Args...)) {
+    return [object, handler](const std::decay_t<Args>&... args) {
+        HeldInput::runWhenFree(*object, [object, handler, args...] { (object->*handler)(args...); });
+    };
+}
+template <class Call> auto whenFree(QObject* context, Call call) {
+    return [context, call] { HeldInput::runWhenFree(*context, call); };
+}
 
 // One turn of the event loop, user input held back.
 void turnEventLoop();

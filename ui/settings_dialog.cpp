@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/settings_file.h"
+#include "ui/answering_wait.h"
 #include "ui/backup_timer.h"
 #include "ui/message_box.h"
 #include "ui/secondary_window.h"
@@ -99,12 +100,12 @@ void option1::buildControls() {
     cmd_option_ok = makeButton(u"OK"_s, this);
     cmd_option_ok->setObjectName(u"cmd_option_ok"_s);
     placeTwips(*cmd_option_ok, 1200, 1680, 855, 375);
-    connect(cmd_option_ok, &QPushButton::clicked, this, &option1::cmd_option_ok_Click);
+    connect(cmd_option_ok, &QPushButton::clicked, this, whenFree(this, &option1::cmd_option_ok_Click));
 
     cmd_option_notok = makeButton(u"ｷｬﾝｾﾙ"_s, this);
     cmd_option_notok->setObjectName(u"cmd_option_notok"_s);
     placeTwips(*cmd_option_notok, 2160, 1680, 855, 375);
-    connect(cmd_option_notok, &QPushButton::clicked, this, &option1::cmd_option_notok_Click);
+    connect(cmd_option_notok, &QPushButton::clicked, this, whenFree(this, &option1::cmd_option_notok_Click));
 
     setTabOrder(cmd_option_ok, cmd_option_notok);
     setTabOrder(cmd_option_notok, Check1);

@@ -9,12 +9,15 @@
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -607,6 +610,97 @@ class tst_Documents : public MainWindowSuite {
             // while it was written.
             QVERIFY(box->keepsFileForm());
         }
+    }
+
+    // A drop while a load or a save works is refused, its drag entering too: its text is neither
+    // in the box nor in the file, and the drag's source keeps it. What the box shows is what the
+    // file holds, and a drop after the command goes in.
+    void aDropWhileBusyIsRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("load") << u"file_open"_s;
+        QTest::newRow("save") << u"file_save"_s;
+    }
+    void aDropWhileBusyIsRefused() {
+        QFETCH(QString, command);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        QMimeData dropped;
+        dropped.setText(u"dropped"_s);
+        // Whether the drag was let in, and whether the drop was taken.
+        auto drop = [&](bool& entered, bool& accepted) {
+            const QPoint at(4, 4);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &enter);
+            entered = enter.isAccepted();
+            QDropEvent event(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &event);
+            accepted = event.isAccepted();
+        };
+        bool entered = true;
+        bool accepted = true;
+        WhileBusy during(w, [&] { drop(entered, accepted); });
+        {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            w.findChild<QAction*>(command)->trigger();
+        }
+        QVERIFY(during.ran());
+        QVERIFY(!entered);
+        QVERIFY(!accepted);
+        QVERIFY(box->documentText() == text);
+        if (command == u"file_save"_s)
+            QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
+
+        drop(entered, accepted);
+        QVERIFY(entered);
+        QVERIFY(accepted);
+        QVERIFY(box->documentText() != text);
+        QVERIFY(QString::fromStdU16String(box->documentText()).contains(u"dropped"_s));
+    }
+
+    // An accessibility action while a load works, a screen reader's press of 新規作成 in the menu
+    // or on the toolbar, runs after the load as a key would: its question comes over the loaded
+    // text, with the window at rest.
+    void anAccessibilityActionWhileLoadingRunsAfterIt_data() {
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("menu item") << false;
+        QTest::newRow("toolbar button") << true;
+    }
+    void anAccessibilityActionWhileLoadingRunsAfterIt() {
+        QFETCH(bool, toolbar);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        QAccessibleInterface* newCommand = nullptr;
+        if (toolbar) {
+            newCommand = QAccessible::queryAccessibleInterface(control<QToolButton>("key_Erase"));
+        } else {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(control<QMenu>("file"));
+            QVERIFY(menu);
+            for (int i = 0; i < menu->childCount() && !newCommand; ++i)
+                if (menu->child(i)->object() == action("file_erase")) newCommand = menu->child(i);
+        }
+        QVERIFY(newCommand && newCommand->actionInterface());
+        QVERIFY(
+            newCommand->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        WhileBusy during(
+            w, [&] { newCommand->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); });
+        BoxAnswer no(QMessageBox::NoRole, &w);
+        trigger("file_open");
+        QVERIFY(during.ran());
+        QTRY_COMPARE(no.count(), 1);
+        QCOMPARE(no.seen().text, discardQuestion);
+        QCOMPARE(no.seen().mainTitle, programTitle);
+        QVERIFY(!no.seen().overrideCursorBusy);
+        QVERIFY(box->documentText() == text);
+        QVERIFY(!w.isBusy());
     }
 
     // A close asked for while a load or a save works closes the window after the command.
