@@ -44,11 +44,9 @@ bool isDrag(QEvent::Type type) {
 
 class HeldInput::Filter : public QObject {
   public:
-    // An event, or a call when there is no event.
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
-        std::function<void()> call;
     };
     std::vector<Held> held;
 
@@ -60,54 +58,54 @@ class HeldInput::Filter : public QObject {
             return true;
         }
         if (!isUserInput(event->type())) return false;
-        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), {}});
+        held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 };
 
-std::vector<HeldInput::Filter*>& HeldInput::holders() {
-    static std::vector<Filter*> holding;
-    return holding;
+std::vector<HeldInput*>& HeldInput::made() {
+    static std::vector<HeldInput*> all;
+    return all;
 }
 
 HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
     QCoreApplication::instance()->installEventFilter(filter_.get());
-    holders().push_back(filter_.get());
+    made().push_back(this);
 }
 
 bool HeldInput::holding() {
-    return !holders().empty();
+    return std::any_of(made().begin(), made().end(),
+                       [](const HeldInput* h) { return h->filter_ != nullptr; });
 }
 
 void HeldInput::runWhenFree(QObject& context, std::function<void()> call) {
-    if (holders().empty()) {
+    if (made().empty()) {
         call();
         return;
     }
-    holders().back()->held.push_back({&context, nullptr, std::move(call)});
+    made().back()->calls_.push_back({&context, std::move(call)});
 }
 
+// The calls go on only now, after what the command did once it handed on the input (a message it
+// showed, for one). Each asks again when its turn comes, so that a HeldInput that is still there
+// then holds it in its turn.
 HeldInput::~HeldInput() {
     release();
+    std::erase(made(), this);
+    for (HeldCall& held : calls_) {
+        if (!held.context) continue;
+        QObject* context = held.context;
+        QMetaObject::invokeMethod(
+            context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
+            Qt::QueuedConnection);
+    }
 }
 
 void HeldInput::release() {
     if (!filter_) return;
-    std::erase(holders(), filter_.get());
     QCoreApplication::instance()->removeEventFilter(filter_.get());
-    // Posted in order, so each comes after what came before it. A call asks again when its turn
-    // comes, so that a HeldInput that still holds then holds it in its turn.
-    for (Filter::Held& held : filter_->held) {
-        if (!held.receiver) continue;
-        if (held.event) {
-            QCoreApplication::postEvent(held.receiver, held.event.release());
-        } else {
-            QObject* context = held.receiver;
-            QMetaObject::invokeMethod(
-                context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
-                Qt::QueuedConnection);
-        }
-    }
+    for (Filter::Held& held : filter_->held)
+        if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
     filter_.reset();
 }
 

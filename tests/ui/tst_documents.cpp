@@ -664,19 +664,22 @@ class tst_Documents : public MainWindowSuite {
 
     // An accessibility action while a load works, a screen reader's press of 新規作成 in the menu
     // or on the toolbar, runs after the load as a key would: its question comes over the loaded
-    // text, with the window at rest.
+    // text, with the window at rest; after a load that fails, once its message is answered.
     void anAccessibilityActionWhileLoadingRunsAfterIt_data() {
         QTest::addColumn<bool>("toolbar");
-        QTest::newRow("menu item") << false;
-        QTest::newRow("toolbar button") << true;
+        QTest::addColumn<bool>("loadFails");
+        QTest::newRow("menu item") << false << false;
+        QTest::newRow("toolbar button") << true << false;
+        QTest::newRow("menu item, a load that fails") << false << true;
     }
     void anAccessibilityActionWhileLoadingRunsAfterIt() {
         QFETCH(bool, toolbar);
+        QFETCH(bool, loadFails);
         Form1& w = open();
         auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
         const QByteArray memo = mixedMemo(1 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(loadFails ? u"missing.txt"_s : u"memo.txt"_s);
         const std::u16string text = documentFileText(memo.toStdString());
         QAccessibleInterface* newCommand = nullptr;
         if (toolbar) {
@@ -692,14 +695,18 @@ class tst_Documents : public MainWindowSuite {
             newCommand->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         WhileBusy during(
             w, [&] { newCommand->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); });
-        BoxAnswer no(QMessageBox::NoRole, &w);
+        BoxAnswer answers(loadFails ? std::initializer_list{QMessageBox::AcceptRole, QMessageBox::NoRole}
+                                    : std::initializer_list{QMessageBox::NoRole},
+                          &w);
         trigger("file_open");
         QVERIFY(during.ran());
-        QTRY_COMPARE(no.count(), 1);
-        QCOMPARE(no.seen().text, discardQuestion);
-        QCOMPARE(no.seen().mainTitle, programTitle);
-        QVERIFY(!no.seen().overrideCursorBusy);
-        QVERIFY(box->documentText() == text);
+        const int question = loadFails ? 1 : 0;
+        QTRY_COMPARE(answers.count(), question + 1);
+        if (loadFails) QCOMPARE(answers.seen(0).text, u"ファイルがありません"_s);
+        QCOMPARE(answers.seen(question).text, discardQuestion);
+        QCOMPARE(answers.seen(question).mainTitle, programTitle);
+        QVERIFY(!answers.seen(question).overrideCursorBusy);
+        QVERIFY(box->documentText() == (loadFails ? std::u16string() : text));
         QVERIFY(!w.isBusy());
     }
 

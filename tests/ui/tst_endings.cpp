@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -25,7 +26,6 @@
 #include <QWindow>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -115,16 +115,28 @@ QString programFolderOf(const Case& c, const QString& folder) {
     return folder + (c.unwritableProgramFolder ? u"/file.txt/program"_s : u"/program"_s);
 }
 
+// What the case's program saw, a line at a time, into a file of the suite's: each line is on the
+// disk before the next step, whatever becomes of the process.
+QString reportFile;
 void say(const QString& line) {
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
+    QFile report(reportFile);
+    if (report.open(QIODevice::WriteOnly | QIODevice::Append)) report.write((line + u'\n').toUtf8());
 }
 
 // The case's program: started as app/main.cpp starts it, over the case's folder. When the case's box
 // opens it is ended by `how` from inside that box's event loop; every other box is answered with
 // its first button.
-int runProgram(const Case& c, const QString& how, const QString& folder, int argc, char* argv[]) {
+// Arguments: --run, the case, how to end it, the case's folder, the report file.
+int runProgram(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // As the system gives them, whatever its code page.
+    const QStringList arguments = QCoreApplication::arguments();
+    const Case* found = caseNamed(arguments.value(2));
+    if (!found) return 2;
+    const Case& c = *found;
+    const QString how = arguments.value(3);
+    const QString folder = arguments.value(4);
+    reportFile = arguments.value(5);
     prepareApplication(app);
     const EndSignal endSignal;
     Form1 window({programFolderOf(c, folder), folder + u"/current"_s, rootDriveOnly()});
@@ -211,6 +223,8 @@ class tst_Endings : public QObject {
         const Case* c = caseNamed(name);
         QVERIFY(c);
         QTemporaryDir dir;
+        QTemporaryDir reports;
+        const QString report = reports.filePath(u"report.txt"_s);
         QVERIFY(QDir(dir.path()).mkpath(u"current/folder"_s));
         QVERIFY(writeFileBytes(dir.filePath(u"current/"_s + memo), memoBytes));
         if (c->unwritableProgramFolder) {
@@ -223,7 +237,7 @@ class tst_Endings : public QObject {
 
         QProcess program;
         program.setProgram(QCoreApplication::applicationFilePath());
-        program.setArguments({u"--run"_s, name, how, dir.path()});
+        program.setArguments({u"--run"_s, name, how, dir.path(), report});
         program.start();
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         // A generous bound: a program that does not end is the fault this looks for.
@@ -232,25 +246,21 @@ class tst_Endings : public QObject {
             program.kill();
             program.waitForFinished();
         }
-        const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        const QString err = QString::fromUtf8(program.readAllStandardError());
-        const QString shown = u"\nstdout:\n"_s + out + u"\nstderr:\n"_s + err;
+        const QString out = QString::fromUtf8(readFileBytes(report));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        const QString shown = u"\nseen:\n"_s + out + u"\nstderr:\n"_s + err;
         QVERIFY2(finished, qPrintable(u"the program did not end"_s + shown));
         QVERIFY2(out.contains(u"open: "_s + c->box), qPrintable(u"the box was not open"_s + shown));
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(u"the program crashed"_s + shown));
         QVERIFY2(program.exitCode() == 0, qPrintable(u"exit code %1"_s.arg(program.exitCode()) + shown));
-        QCOMPARE(out.count(u"ended: "_s), 1);
+        QVERIFY2(out.count(u"ended: "_s) == 1, qPrintable(shown));
         QVERIFY2(out.contains(u"ended: 0, windows left: 0"_s), qPrintable(shown));
         QCOMPARE(everythingUnder(dir.path()), before);
     }
 };
 
 int main(int argc, char* argv[]) {
-    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) {
-        const Case* c = caseNamed(QString::fromUtf8(argv[2]));
-        if (!c) return 2;
-        return runProgram(*c, QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]), argc, argv);
-    }
+    if (argc == 6 && std::strcmp(argv[1], "--run") == 0) return runProgram(argc, argv);
     QCoreApplication app(argc, argv);
     tst_Endings suite;
     return QTest::qExec(&suite, argc, argv);
