@@ -7,6 +7,8 @@
 #include "ui/message_box.h"
 #include "ui/titles.h"
 
+#include <QTextDocument>
+
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -14,7 +16,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The text box's document counts as modified from an edit until the commands say its text is that
+// of a file, or new: after a load, a save and New. An undo back to that text counts as no edit.
+bool editedSinceLoadSaveOrNew(DocumentBox& box) {
+    return box.document()->isModified();
+}
+void markUnedited(DocumentBox& box) {
+    box.document()->setModified(false);
+}
+
+} // namespace
+
 void loadCommand(DocumentWindow& window) {
+    // Before anything else: a No leaves the pointer and the title as they were.
+    if (editedSinceLoadSaveOrNew(window.textBox()) && !confirmDiscard(window.messageParent())) return;
     window.setBusy(true);
     HeldInput held;
     bool loaded = false;
@@ -27,6 +44,7 @@ void loadCommand(DocumentWindow& window) {
             whileAnswering([file = nativePath(path)] { return readDocument(file); });
         if (file) {
             window.textBox().setDocumentText(file->text, file->encoding, {turnEventLoop});
+            markUnedited(window.textBox());
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -107,6 +125,8 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     }
     held.release();
     if (saved) {
+        // The file holds what the box shows: nothing came in while it was written.
+        markUnedited(window.textBox());
         window.setTitle(titles::program);
         window.setBusy(false);
         window.documentSaved(path);
@@ -123,4 +143,5 @@ void newCommand(DocumentWindow& window) {
     if (!confirmDiscard(window.messageParent())) return;
     window.resetFileName();
     window.textBox().setDocumentText({});
+    markUnedited(window.textBox());
 }

@@ -30,6 +30,8 @@ class DocumentWindow {
 // and Exit before it ends.
 bool confirmDiscard(QWidget& parent);
 
+// Over text edited since it was last loaded, saved or cleared by New, it first asks as New does;
+// a No ends it with nothing changed.
 void loadCommand(DocumentWindow& window);
 // failureMessage differs between the menu and the toolbar.
 void saveCommand(DocumentWindow& window, const QString& failureMessage);

@@ -120,6 +120,8 @@ option1* Form1::settingsDialog() const {
     return option1_;
 }
 
+// The commands are connected through whenFree(): one that comes by no input event while a load or
+// a save works (an accessibility action) runs after it, as keys and clicks do.
 void Form1::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
@@ -142,7 +144,7 @@ void Form1::buildControls() {
     Toolbar1->setObjectName(u"Toolbar1"_s);
     placeTwips(*Toolbar1, 0, 0, 5880, 405);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
-    connect(Toolbar1, &Toolbar::ButtonClick, this, &Form1::Toolbar1_ButtonClick);
+    connect(Toolbar1, &Toolbar::ButtonClick, this, whenFree(this, &Form1::Toolbar1_ButtonClick));
 
     Label1 = new QLabel(u"ファイル名："_s, client);
     Label1->setObjectName(u"Label1"_s);
@@ -161,22 +163,22 @@ void Form1::buildControls() {
     Drive1->setObjectName(u"Drive1"_s);
     placeTwips(*Drive1, 240, 1320, 2775, 300);
     Drive1->setAccessibleName(u"ドライブ"_s);
-    connect(Drive1, &DriveList::Change, this, &Form1::Drive1_Change);
+    connect(Drive1, &DriveList::Change, this, whenFree(this, &Form1::Drive1_Change));
 
     Dir1 = new FolderList(client);
     Dir1->setObjectName(u"Dir1"_s);
     placeTwips(*Dir1, 240, 1680, 2775, 1560);
     Dir1->setAccessibleName(u"フォルダ"_s);
-    connect(Dir1, &FolderList::Change, this, &Form1::Dir1_Change);
-    connect(Dir1, &FolderList::Click, this, &Form1::Dir1_Click);
+    connect(Dir1, &FolderList::Change, this, whenFree(this, &Form1::Dir1_Change));
+    connect(Dir1, &FolderList::Click, this, whenFree(this, &Form1::Dir1_Click));
 
     File1 = new FileList(client);
     File1->setObjectName(u"File1"_s);
     placeTwips(*File1, 3360, 1320, 2295, 1890);
     File1->setAccessibleName(u"ファイルリスト"_s);
     File1->setPattern(u"*.txt"_s);
-    connect(File1, &FileList::Click, this, &Form1::File1_Click);
-    connect(File1, &FileList::DblClick, this, &Form1::File1_DblClick);
+    connect(File1, &FileList::Click, this, whenFree(this, &Form1::File1_Click));
+    connect(File1, &FileList::DblClick, this, whenFree(this, &Form1::File1_DblClick));
     Dir1->setPath(places_.currentDirectory);
 
     txtDisplayBox = new DocumentBox(client);
@@ -232,37 +234,37 @@ void Form1::buildMenus() {
     auto* file_erase = file->addAction(u"新規作成(&N)"_s);
     file_erase->setObjectName(u"file_erase"_s);
     file_erase->setShortcut(Qt::CTRL | Qt::Key_N);
-    connect(file_erase, &QAction::triggered, this, &Form1::file_erase_Click);
+    connect(file_erase, &QAction::triggered, this, whenFree(this, &Form1::file_erase_Click));
     auto* file_open = file->addAction(u"開く(&O)"_s);
     file_open->setObjectName(u"file_open"_s);
     file_open->setShortcut(Qt::CTRL | Qt::Key_O);
-    connect(file_open, &QAction::triggered, this, &Form1::file_open_Click);
+    connect(file_open, &QAction::triggered, this, whenFree(this, &Form1::file_open_Click));
     auto* file_save = file->addAction(u"保存(&S)"_s);
     file_save->setObjectName(u"file_save"_s);
     file_save->setShortcut(Qt::CTRL | Qt::Key_S);
-    connect(file_save, &QAction::triggered, this, &Form1::file_save_Click);
+    connect(file_save, &QAction::triggered, this, whenFree(this, &Form1::file_save_Click));
     file->addSeparator()->setObjectName(u"line_1"_s);
     auto* option_mein = file->addAction(u"設定"_s);
     option_mein->setObjectName(u"option_mein"_s);
-    connect(option_mein, &QAction::triggered, this, &Form1::option_mein_Click);
+    connect(option_mein, &QAction::triggered, this, whenFree(this, &Form1::option_mein_Click));
     file->addSeparator()->setObjectName(u"line_2"_s);
     auto* file_exit = file->addAction(u"終了(&X)"_s);
     file_exit->setObjectName(u"file_exit"_s);
-    connect(file_exit, &QAction::triggered, this, &Form1::file_exit_Click);
+    connect(file_exit, &QAction::triggered, this, whenFree(this, &Form1::file_exit_Click));
 
     QMenu* search = bar->addMenu(u"検索(&S)"_s);
     search->setObjectName(u"Search"_s);
     auto* Search_Search = search->addAction(u"検索(&F)"_s);
     Search_Search->setObjectName(u"Search_Search"_s);
     Search_Search->setShortcut(Qt::CTRL | Qt::Key_F);
-    connect(Search_Search, &QAction::triggered, this, &Form1::Search_Search_Click);
+    connect(Search_Search, &QAction::triggered, this, whenFree(this, &Form1::Search_Search_Click));
 
     QMenu* jikkou = bar->addMenu(u"実行"_s);
     jikkou->setObjectName(u"jikkou"_s);
     auto* jikkou_koushin = jikkou->addAction(u"ファイルリストの更新"_s);
     jikkou_koushin->setObjectName(u"jikkou_koushin"_s);
     jikkou_koushin->setShortcut(Qt::Key_F5);
-    connect(jikkou_koushin, &QAction::triggered, this, &Form1::jikkou_koushin_Click);
+    connect(jikkou_koushin, &QAction::triggered, this, whenFree(this, &Form1::jikkou_koushin_Click));
 
     QMenu* cange = bar->addMenu(u"切り替え(&C)"_s);
     cange->setObjectName(u"cange"_s);
@@ -290,14 +292,14 @@ void Form1::buildMenus() {
         item->setObjectName(QString::fromUtf16(type.name));
         item->setShortcut(type.key);
         const QString pattern = QString::fromUtf16(type.pattern);
-        connect(item, &QAction::triggered, this, [this, pattern] { setPattern(pattern); });
+        connect(item, &QAction::triggered, this, whenFree(this, [this, pattern] { setPattern(pattern); }));
     }
 
     QMenu* jouhou = bar->addMenu(u"情報"_s);
     jouhou->setObjectName(u"jouhou"_s);
     auto* jouhou_b = jouhou->addAction(u"バージョン情報"_s);
     jouhou_b->setObjectName(u"jouhou_b"_s);
-    connect(jouhou_b, &QAction::triggered, this, &Form1::jouhou_b_Click);
+    connect(jouhou_b, &QAction::triggered, this, whenFree(this, &Form1::jouhou_b_Click));
 }
 
 void Form1::load() {
@@ -418,6 +420,9 @@ void Form1::file_exit_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A question or a message that is open goes first: the handler that asked ends, and none of
+    // the windows goes while a handler of it still runs.
+    closeMessageBoxes();
     // A load or a save turns the event loop while it works; the window closes after it.
     if (busy_ || HeldInput::holding()) {
         closeDue_ = true;

@@ -83,6 +83,29 @@ QAccessibleInterface* dialogInterface(const QString&, QObject* object) {
 
 } // namespace
 
+SecondaryWindow::Running::Running(SecondaryWindow& window) : window_(window) {
+    ++window_.running_;
+}
+
+// Deleted later, by the event loop that ran the handler, once this has returned.
+SecondaryWindow::Running::~Running() {
+    if (--window_.running_ == 0 && window_.goneDue_) window_.deleteLater();
+}
+
+bool SecondaryWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted() && !closed_) {
+        closed_ = true;
+        // The loop that delivered the close deletes it after that; a handler still running holds
+        // it until it returns.
+        if (running_ > 0)
+            goneDue_ = true;
+        else
+            deleteLater();
+    }
+    return handled;
+}
+
 void centreOnScreen(QWidget& window) {
     const QRect area = availableArea(window);
     if (area.isEmpty()) return;
