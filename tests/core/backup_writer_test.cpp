@@ -139,9 +139,13 @@ TEST_F(BackupWriterTest, StopGivesUpOnAWriteThatCannotEndAndKeepsTheEarlierFile)
     held.reset();
     // The abandoned thread takes the turn, finds itself abandoned and writes nothing; the turn
     // coming free again shows it has let go.
-    { const WriteTurn again(backup); }
+    {
+        const WriteTurn again(backup); // taken, then given back
+    }
     std::this_thread::sleep_for(50ms);
-    { const WriteTurn again(backup); }
+    {
+        const WriteTurn again(backup); // free again: the thread has let go
+    }
     EXPECT_EQ(readBytes(backup), "earlier\r\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }

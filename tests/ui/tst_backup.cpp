@@ -105,11 +105,11 @@ class tst_Backup : public MainWindowSuite {
     }
 
   public:
-#ifndef _WIN32
     static void initMain() {
+#ifndef _WIN32
         enterOwnMountNamespace();
-    }
 #endif
+    }
 
   private slots:
     void cleanup() {
