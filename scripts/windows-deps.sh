@@ -84,6 +84,25 @@ cache_key() {
     { printf '%s\n' "$@"; cat "$toolchain"; "$triple-g++-posix" -dumpfullversion; } | sha256sum | cut -c1-12
 }
 
+# Builds Qt in $work/build, saying once a minute how far it is; sets qt_status to the build's exit
+# status.
+compile_qt() {
+    local pid started=$SECONDS said=0 step
+    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        if [ $((SECONDS - started)) -ge $(((said + 1) * 60)) ]; then
+            said=$((said + 1))
+            # Ninja logs each step as "[done/all] ...".
+            step=$(tail -c 4096 "$work/build.log" | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -1 | tr -d '[]' || true)
+            echo "  still compiling Qt: $said min${step:+, step ${step%/*} of ${step#*/}}"
+        fi
+    done
+    qt_status=0
+    wait "$pid" || qt_status=$?
+}
+
 build_qt() {
     local version=${qt_version%%+*} key src work tarball
     key=$(cache_key "$qt_version" "${qt_options[@]}")
@@ -95,7 +114,11 @@ build_qt() {
     work=$cache/work-qt-$key
     rm -rf "$work" && mkdir -p "$work"
     enable_sources
-    (cd "$work" && apt-get source --download-only -qq "qt6-base=$qt_version") ||
+    # As root apt fetches as its sandbox user _apt, which cannot write to the cache folder: it says so
+    # and fetches as root. Root from the start says nothing.
+    local sandbox=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    (cd "$work" && apt-get source --download-only -qq "${sandbox[@]}" "qt6-base=$qt_version") ||
         fail "The source package qt6-base=$qt_version could not be downloaded (above)."
     tarball=$(ls "$work"/qt6-base_*.orig.tar.*) || fail "apt-get source left no qt6-base_*.orig.tar.* in $work."
     mkdir "$work/src"
@@ -103,8 +126,9 @@ build_qt() {
     cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$work/configure.log" 2>&1 ||
         { tail -50 "$work/configure.log"; fail "Configuring Qt failed (log: $work/configure.log)."; }
-    echo "Compiling Qt (log: $work/build.log)"
-    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
+    echo "Compiling Qt once for this machine (log: $work/build.log); 5 to 25 minutes, after which it is kept."
+    compile_qt
+    [ "$qt_status" = 0 ] ||
         { grep -B2 -A20 -m3 'FAILED' "$work/build.log" || true; fail "Compiling Qt failed (log: $work/build.log)."; }
     cmake --install "$work/build" >/dev/null
     # Qt's Japanese buttons (Yes, No, Cancel): the same file as the machine's Qt of this version.

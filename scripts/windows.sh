@@ -116,8 +116,13 @@ fi
 
 # --- The portable zip ------------------------------------------------------------------------
 
-name=$(sed -nE 's/^set\(CPACK_PACKAGE_FILE_NAME "(.*)"\)$/\1/p' "$out/build/CPackConfig.cmake")
+cpack_value() { sed -nE "s/^set\($1 \"(.*)\"\)\$/\1/p" "$out/build/CPackConfig.cmake"; }
+name=$(cpack_value CPACK_PACKAGE_FILE_NAME)
 [ -n "$name" ] || fail "$out/build/CPackConfig.cmake names no package."
+# The style plugin under the name the machine's Qt gives it (cmake/windows-style.cmake).
+style=$(cpack_value CPACK_NUPEKA_STYLE_DLL)
+[ -n "$style" ] || fail "$out/build/CPackConfig.cmake names no style plugin."
+[ -f "$NUPEKA_WINDOWS_QT/plugins/$style" ] || fail "Qt for Windows has no $style, which the build packs."
 zip=$out/$name.zip
 step "Packing $zip"
 rm -f "$zip"
@@ -147,7 +152,7 @@ licenses/GPL-3.txt
 licenses/LGPL-3.txt
 nupeka.exe
 platforms/qwindows.dll
-styles/qwindowsvistastyle.dll
+$style
 translations/qtbase_ja.qm"
 contents=$(cd "$folder" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 if [ "$contents" != "$(LC_ALL=C sort <<<"$expected")" ]; then
@@ -163,6 +168,8 @@ for text in README-windows.txt licenses/GPL-3.txt licenses/LGPL-3.txt; do
         failed=1
     fi
 done
+grep -qF "${style//\//\\}" "$folder/README-windows.txt" 2>/dev/null ||
+    { echo "README-windows.txt does not name ${style//\//\\}." >&2; failed=1; }
 [ "$(head -c 3 "$folder/README-windows.txt" 2>/dev/null | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
     { echo "README-windows.txt does not start with a byte order mark." >&2; failed=1; }
 
