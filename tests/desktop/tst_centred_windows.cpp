@@ -28,10 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The outer bound of every wait for the display (a tool's answer, a window shown, a frame settled):
+// only a safety net against a hang; each wait ends on its event.
+constexpr int eventBoundMs = 60'000;
+
 QString xwininfo(const QStringList& arguments) {
     QProcess process;
     process.start(u"xwininfo"_s, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -60,7 +64,7 @@ QRect frameOnDisplay(WId window) {
 QString xprop(WId window, const QString& property) {
     QProcess process;
     process.start(u"xprop"_s, {u"-notype"_s, u"-id"_s, QString::number(window), property});
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
     return text.mid(text.indexOf(u'=') + 1).trimmed();
 }
@@ -122,10 +126,10 @@ class tst_CentredWindows : public MainWindowSuite {
 
     // The frame settles where it stays; under a window manager it has a title bar above the window.
     void verifyCentred(QWidget& window) {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, eventBoundMs));
         QRect frame;
         QTRY_VERIFY2_WITH_TIMEOUT((frame = frameOnDisplay(window.winId()), offCentre(frame, area()) <= 1),
-                                  qPrintable(describe(frame)), 5000);
+                                  qPrintable(describe(frame)), eventBoundMs);
         if (framed_)
             QVERIFY2(frame.height() > window.height() + 10, "no title bar: the window manager left it alone");
         else
@@ -217,7 +221,7 @@ class tst_CentredWindows : public MainWindowSuite {
         const auto closeDialog = qScopeGuard([&] {
             if (window != window_.get()) window->close();
         });
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, eventBoundMs));
         const WId id = window->winId();
 
         // The Motif bits: which fields are given; in both lists the first bit turns the list into
@@ -252,7 +256,7 @@ class tst_CentredWindows : public MainWindowSuite {
                        std::none_of(refused.begin(), refused.end(),
                                     [&](const QString& a) { return actions.contains(a); });
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), eventBoundMs);
         }
     }
 };

@@ -18,6 +18,11 @@
 #include <windows.h>
 #endif
 
+// The outer bound of the suites' waits for an event (a file written, a tick, a window shown): only a
+// safety net against a hang. Every wait ends on its event, which no machine, however busy, takes
+// this long to bring.
+constexpr int eventBoundMs = 60'000;
+
 // The root of the system's drive as the only drive: "/", or "C:\" on Windows.
 inline std::vector<Volume> rootDriveOnly() {
     return {{QDir::toNativeSeparators(QDir::rootPath()).toStdString(), ""}};
@@ -71,10 +76,11 @@ inline QByteArray readFileBytes(const QString& path) {
 #endif
 }
 
-// The bytes of a file as soon as they are `expected`, or the last bytes read once five seconds have
+// The bytes of a file as soon as they are `expected`, or the last bytes read once the bound has
 // passed. Where ticks go on replacing the file, it can be gone for a moment after it held them (a
 // replace under Wine is not atomic): the first time it holds them counts.
-inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expected, int timeoutMs = 5000) {
+inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expected,
+                                     int timeoutMs = eventBoundMs) {
     QElapsedTimer waited;
     waited.start();
     QByteArray bytes = readFileBytes(path);
