@@ -28,10 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The outer bound of every wait for the display (a tool's answer, a window shown, a frame settled):
-// only a safety net against a hang; each wait ends on its event.
-constexpr int eventBoundMs = 60'000;
-
 QString xwininfo(const QStringList& arguments) {
     QProcess process;
     process.start(u"xwininfo"_s, arguments);

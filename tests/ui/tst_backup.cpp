@@ -69,7 +69,8 @@ class tst_Backup : public MainWindowSuite {
     void writeSettings(const QByteArray& bytes) {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
-    QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
+    // Read in the file's turn: see readFileBytesInTurn.
+    QByteArray backupBytes() const { return readFileBytesInTurn(dir_->filePath(u"BackUp.txt"_s)); }
     // While ticks go on writing it: see fileBytesOnceEqual.
     QByteArray backupOnceEqual(const QByteArray& expected) const {
         return fileBytesOnceEqual(dir_->filePath(u"BackUp.txt"_s), expected);
@@ -351,7 +352,7 @@ class tst_Backup : public MainWindowSuite {
                     ->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
                 emit control<BackupTimer>("Timer1")->Timer();
             }
-            QCOMPARE(backupBytes(), QByteArray("<none>"));
+            QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("<none>"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("text t\r\n"), eventBoundMs);
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
