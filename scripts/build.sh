@@ -5,6 +5,8 @@
 # (for instance -j2 --target nupeka).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Qt's build tools want a UTF-8 locale, and from Qt 6.8 on say so at every run under another one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 dir=${1:-build}
 shift || true
 configure=()

@@ -28,6 +28,9 @@ dir=build-fuzz
 CC=clang CXX=clang++ bash scripts/build.sh "$dir" -DNUPEKA_FUZZ=ON -DNUPEKA_TESTS=OFF -- -j 2 --target "${targets[@]}"
 
 mkdir -p "$dir/artifacts" "$dir/logs"
+# Qt keeps its runtime files there, and names the folder it takes instead at every start without it.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/$dir/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 run_one() {
     local target=$1
     local corpus="$dir/corpus/$target"

@@ -10,13 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-address}
 case $kind in
-address | thread) ;;
+address) dir=build-asan ;;
+thread) dir=build-tsan ;;
 *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
 esac
 bash scripts/setup.sh
+# Qt keeps its runtime files there, and names the folder it takes instead at every start without it.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/$dir/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 if [ "$kind" = thread ]; then
-    dir=build-tsan
     bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=thread -DNUPEKA_TESTS=ON -- -j 2
     # A report ends the suite with a failure. Qt is not built with ThreadSanitizer, so what it does
     # inside its own threads is not seen; tests/sanitizer_threads.supp names what shows of it anyway.
@@ -27,7 +30,6 @@ if [ "$kind" = thread ]; then
     exit 0
 fi
 
-dir=build-asan
 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DNUPEKA_SANITIZE=ON -DNUPEKA_TESTS=ON -- -j 2
 # A suppression matches any frame it is given, and every leak of ours passes through the toolkit's
 # event loop further down; with only the innermost frames kept, it matches where the memory was taken.

@@ -20,6 +20,9 @@ out=$root/build-windows
 jobs=${NUPEKA_JOBS:-$(nproc)}
 triple=x86_64-w64-mingw32
 
+# Qt's build tools want a UTF-8 locale, and from Qt 6.8 on say so at every run under another one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 fail() {
     trap - ERR
