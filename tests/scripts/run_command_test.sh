@@ -7,6 +7,8 @@
 # Prints "N passed, N failed" and exits non-zero when a check fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+# xwininfo prints the window's name "ヌペカ" as it is only under a UTF-8 locale.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 passed=0
 failed=0
