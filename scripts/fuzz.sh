@@ -25,7 +25,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 dir=build-fuzz
-CC=clang CXX=clang++ bash scripts/build.sh "$dir" -DNUPEKA_FUZZ=ON -DNUPEKA_TESTS=OFF -- -j 2 --target "${targets[@]}"
+# The `fuzz` presets of CMakePresets.json: clang, build-fuzz/.
+bash scripts/build.sh --preset fuzz --target "${targets[@]}"
 
 mkdir -p "$dir/artifacts" "$dir/logs"
 # Qt keeps its runtime files there, and names the folder it takes instead at every start without it.

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -- --target nupeka
+# The `default` presets of CMakePresets.json: build/.
+bash scripts/build.sh --preset default --target nupeka
 # The build writes where it put the program (app/CMakeLists.txt).
 app=$(cat build/nupeka-path.txt)
 [ -x "$app" ] || { echo "run.sh: the build names $app as the program, and there is none." >&2; exit 1; }

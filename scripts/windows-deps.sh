@@ -5,8 +5,9 @@
 # by every later run on the machine. A folder counts only once its ".complete" file exists: that file
 # is written last. NUPEKA_JOBS sets the parallel jobs (default: every core).
 #
-# Progress goes to the error stream; the standard output gets the variables the `windows` CMake
-# presets read, as shell commands:
+# It writes the `windows` presets with the cache's paths to CMakeUserPresets.json (below), so that
+# `cmake --preset windows` works in any shell. Progress goes to the error stream; the standard output
+# gets the same variables that those presets set, as shell commands:
 #
 #   eval "$(bash scripts/windows-deps.sh)"
 #
@@ -185,6 +186,40 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     dir=$(winpath "$(dirname "$(realpath "$file")")")
     [[ ";$wine_path;" == *";$dir;"* ]] || wine_path+=";$dir"
 done
+
+# The `windows` presets with this machine's paths, so that `cmake --preset windows` works in any
+# shell: CMakeUserPresets.json beside CMakePresets.json, which git ignores. One that this script did
+# not write is left alone.
+json() {
+    local text=${1//\\/\\\\}
+    printf '"%s"' "${text//\"/\\\"}"
+}
+user_presets=$root/CMakeUserPresets.json
+if [ -f "$user_presets" ] && ! grep -q '"writtenBy": "scripts/windows-deps.sh"' "$user_presets"; then
+    echo "$user_presets is not this script's: left as it is, without the windows presets."
+else
+    cat >"$user_presets" <<EOF
+{
+  "version": 6,
+  "vendor": {"nupeka": {"writtenBy": "scripts/windows-deps.sh"}},
+  "configurePresets": [
+    {
+      "name": "windows",
+      "displayName": "Windows x64: mingw-w64, the suites under Wine",
+      "inherits": "windows-base",
+      "environment": {
+        "NUPEKA_WINDOWS_QT": $(json "$qt_prefix"),
+        "NUPEKA_WINDOWS_GTEST": $(json "$gtest_prefix"),
+        "NUPEKA_WINDOWS_WINEPATH": $(json "$wine_path")
+      }
+    }
+  ],
+  "buildPresets": [{"name": "windows", "configurePreset": "windows"}],
+  "testPresets": [{"name": "windows", "inherits": "windows-base", "configurePreset": "windows"}],
+  "packagePresets": [{"name": "windows", "inherits": "windows-base", "configurePreset": "windows"}]
+}
+EOF
+fi
 
 printf 'export NUPEKA_WINDOWS_QT=%q NUPEKA_WINDOWS_GTEST=%q NUPEKA_WINDOWS_WINEPATH=%q\n' \
     "$qt_prefix" "$gtest_prefix" "$wine_path" >&3

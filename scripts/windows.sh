@@ -40,8 +40,7 @@ if [ "${1:-}" = --prepare ]; then
 Qt for Windows:         $NUPEKA_WINDOWS_QT
 GoogleTest for Windows: $NUPEKA_WINDOWS_GTEST
 
-By hand, from $root:
-  eval "\$(bash scripts/windows-deps.sh)"
+By hand, from $root, in any shell (the windows presets of CMakeUserPresets.json hold the paths):
   cmake --preset windows && cmake --build --preset windows
   ctest --preset windows     # needs a display and the Wine prefix build-windows/wine (README)
   cpack --preset windows
