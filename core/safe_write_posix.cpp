@@ -92,7 +92,7 @@ struct Target {
     FileDescriptor folder{-1};
     std::string name;
     bool exists = false;
-    struct stat info {};
+    struct stat info = {};
 };
 
 // Walks the chain of symbolic links that starts at path to the file it leads to, which need not

@@ -35,7 +35,7 @@ namespace {
 constexpr uid_t nobody = 65534;
 
 struct stat statOf(const fs::path& path) {
-    struct stat info {};
+    struct stat info = {};
     lstat(path.c_str(), &info);
     return info;
 }
@@ -386,7 +386,7 @@ TEST_F(SafeWrite, WithoutInPlaceWritingNothingIsWrittenWhereTheFolderTakesNoNewF
 off_t temporaryFileSize(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().starts_with(".nupeka-")) {
-            struct stat info {};
+            struct stat info = {};
             return lstat(entry.path().c_str(), &info) == 0 ? info.st_size : 0;
         }
     }

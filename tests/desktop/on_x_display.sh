@@ -23,13 +23,16 @@ finish() {
 }
 trap finish EXIT
 
-# Waits up to ten seconds for a file to be there and not empty.
+# Waits for a file to be there and not empty, written by the process the last one started; fails
+# when that process ends first. The bound of a minute is only a safety net against a hang.
 await() {
-    for _ in $(seq 200); do
+    local pid=${pids[-1]}
+    for _ in $(seq 1200); do
         [ -s "$1" ] && return 0
+        kill -0 "$pid" 2>/dev/null || { echo "$2 ended at its start" >&2; exit 1; }
         sleep 0.05
     done
-    echo "$2 did not start" >&2
+    echo "$2 did not start within a minute" >&2
     exit 1
 }
 

@@ -33,7 +33,7 @@ namespace {
 QString xwininfo(const QStringList& arguments) {
     QProcess process;
     process.start(u"xwininfo"_s, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -62,7 +62,7 @@ QRect frameOnDisplay(WId window) {
 QString xprop(WId window, const QString& property) {
     QProcess process;
     process.start(u"xprop"_s, {u"-notype"_s, u"-id"_s, QString::number(window), property});
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
     return text.mid(text.indexOf(u'=') + 1).trimmed();
 }
@@ -135,11 +135,11 @@ class tst_CentredWindows : public MainWindowSuite {
     // The frame settles where it stays, give or take one of Qt's pixels, which is how far a scaled
     // frame's rounding goes; under a window manager it has a title bar above the window.
     void verifyCentred(QWidget& window) {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, eventBoundMs));
         QRect frame;
         QTRY_VERIFY2_WITH_TIMEOUT(
             (frame = frameOnDisplay(window.winId()), offPlace(frame, area()) <= scale()),
-            qPrintable(describe(frame)), 5000);
+            qPrintable(describe(frame)), eventBoundMs);
         if (framed_)
             QVERIFY2(frame.height() > onDisplay(window.size()).height() + 10,
                      "no title bar: the window manager left it alone");
@@ -232,7 +232,7 @@ class tst_CentredWindows : public MainWindowSuite {
         const auto closeDialog = qScopeGuard([&] {
             if (window != window_.get()) window->close();
         });
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, eventBoundMs));
         const WId id = window->winId();
 
         // The Motif bits: which fields are given; in both lists the first bit turns the list into
@@ -267,7 +267,7 @@ class tst_CentredWindows : public MainWindowSuite {
                        std::none_of(refused.begin(), refused.end(),
                                     [&](const QString& a) { return actions.contains(a); });
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), eventBoundMs);
         }
     }
 };

@@ -71,7 +71,8 @@ class tst_Backup : public MainWindowSuite {
     void writeSettings(const QByteArray& bytes) {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
-    QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
+    // Read in the file's turn: see readFileBytesInTurn.
+    QByteArray backupBytes() const { return readFileBytesInTurn(dir_->filePath(u"BackUp.txt"_s)); }
     // While ticks go on writing it: see fileBytesOnceEqual.
     QByteArray backupOnceEqual(const QByteArray& expected) const {
         return fileBytesOnceEqual(dir_->filePath(u"BackUp.txt"_s), expected);
@@ -103,15 +104,15 @@ class tst_Backup : public MainWindowSuite {
         control.setSingleShot(true);
         QSignalSpy fired(&control, &QTimer::timeout);
         control.start(milliseconds);
-        QVERIFY(fired.wait(5000));
+        QVERIFY(fired.wait(eventBoundMs));
     }
 
   public:
-#ifndef _WIN32
     static void initMain() {
+#ifndef _WIN32
         enterOwnMountNamespace();
-    }
 #endif
+    }
 
   private slots:
     void cleanup() {
@@ -152,7 +153,7 @@ class tst_Backup : public MainWindowSuite {
         BackupTimer timer;
         QSignalSpy ticks(&timer, &BackupTimer::Timer);
         QVERIFY(timer.setInterval(10));
-        QVERIFY(ticks.wait(5000));
+        QVERIFY(ticks.wait(eventBoundMs));
 
         timer.setEnabled(false);
         ticks.clear();
@@ -167,7 +168,7 @@ class tst_Backup : public MainWindowSuite {
         QCOMPARE(ticks.count(), 0);
 
         QVERIFY(timer.setInterval(10));
-        QVERIFY(ticks.wait(5000));
+        QVERIFY(ticks.wait(eventBoundMs));
     }
 
     // The table of what the settings do is the core's; this shows the window's timer follows it.
@@ -349,14 +350,14 @@ class tst_Backup : public MainWindowSuite {
         QCOMPARE(backupOnceEqual("\r\n").toHex(' '), QByteArray("0d 0a"));
 
         writeSettings("[Data]\r\nCheck=1\r\nTime=30\r\n");
-        QTRY_COMPARE(control<BackupTimer>("Timer1")->interval(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(control<BackupTimer>("Timer1")->interval(), 30, eventBoundMs);
 
         // Switched off by hand: the tick that reads it still writes one last backup.
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"last");
         writeSettings("[Data]\r\nCheck=0\r\nTime=30\r\n");
-        QTRY_VERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!control<BackupTimer>("Timer1")->isEnabled(), eventBoundMs);
         // No tick comes after it; its write lands from the writer's thread.
-        QTRY_COMPARE(backupBytes(), QByteArray("last\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("last\r\n"), eventBoundMs);
     }
 
     // A tick reuses the last file form it was given where the text is unchanged, yet writes the text as
@@ -367,27 +368,27 @@ class tst_Backup : public MainWindowSuite {
         box.setDocumentText(u"あ\r\nb");
 
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"), eventBoundMs);
 
         // Unchanged: the file is written again all the same, with the same text.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"), eventBoundMs);
 
         box.setSelStart(4);
         QTest::keyClicks(&box, u"c"_s);
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"), eventBoundMs);
 
         // Undo is an edit too: the next tick writes the earlier text again.
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"), eventBoundMs);
 
         // A new document with the same length is still a new text.
         box.setDocumentText(u"い\r\nb");
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"), eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 0);
     }
@@ -419,7 +420,7 @@ class tst_Backup : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
-        QTRY_VERIFY(ticks.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -479,7 +480,7 @@ class tst_Backup : public MainWindowSuite {
             edit();
             tick();
             const QByteArray expected = fileForm(box);
-            QTRY_VERIFY2(backupBytes() == expected, name);
+            QTRY_VERIFY2_WITH_TIMEOUT(backupBytes() == expected, name, eventBoundMs);
         }
     }
 
@@ -493,9 +494,9 @@ class tst_Backup : public MainWindowSuite {
                     ->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
                 emit control<BackupTimer>("Timer1")->Timer();
             }
-            QCOMPARE(backupBytes(), QByteArray("<none>"));
+            QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("<none>"));
         }
-        QTRY_COMPARE(backupBytes(), QByteArray("text t\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("text t\r\n"), eventBoundMs);
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
     }
 
@@ -543,7 +544,7 @@ class tst_Backup : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setDocumentText(text);
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
-        QTRY_VERIFY(ticks.count() >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -743,7 +744,7 @@ class tst_Backup : public MainWindowSuite {
         w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(big);
         emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
         QCOMPARE(::raise(SIGTERM), 0);
-        QTRY_VERIFY(!w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), eventBoundMs);
         window_.reset();
         const QByteArray now = backupBytes();
         QVERIFY(now == earlier || now == QByteArray::fromStdString(documentFileBytes(big)));

@@ -603,7 +603,7 @@ class tst_Documents : public MainWindowSuite {
         QCOMPARE(timer->interval(), 0);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
-        QTRY_VERIFY(box->documentText() == u"ab" + text);
+        QTRY_VERIFY_WITH_TIMEOUT(box->documentText() == u"ab" + text, eventBoundMs);
         if (command == u"file_save"_s) {
             QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
             // The first save's file form stays with the box only where nothing changed the text

@@ -255,7 +255,7 @@ class tst_Form1 : public MainWindowSuite {
         w.setStatusHint(u"待機"_s);
         auto* file = w.menuBar()->findChild<QMenu*>(u"file"_s);
         file->popup(w.mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QVERIFY(QTest::qWaitForWindowExposed(file, eventBoundMs));
         for (QAction* a : file->actions())
             if (!a->isSeparator()) QTest::mouseMove(file, file->actionGeometry(a).center());
         file->setActiveAction(action(u"file_open"));

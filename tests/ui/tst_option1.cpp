@@ -98,7 +98,7 @@ class tst_Option1 : public MainWindowSuite {
         QVERIFY(!d.cmd_option_notok->isDefault() && !d.cmd_option_notok->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
         QCOMPARE(QApplication::focusWidget(), d.cmd_option_ok);
         for (QWidget* next : {static_cast<QWidget*>(d.cmd_option_notok), static_cast<QWidget*>(d.Check1),
                               static_cast<QWidget*>(d.Text1), static_cast<QWidget*>(d.cmd_option_ok)}) {
