@@ -116,9 +116,8 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         path = window.documentPath();
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
-        saved = whileAnswering([file = nativePath(path), form = std::move(toSave->form)] {
-            return saveDocument(file, form);
-        });
+        saved = whileAnswering(
+            [file = nativePath(path), form = std::move(toSave->form)] { return saveDocument(file, form); });
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.

@@ -30,14 +30,14 @@ inline bool overwriteKeepingTimes(const std::filesystem::path& path, std::string
                     SetFileTime(file, nullptr, &accessed, &written);
     return CloseHandle(file) && ok;
 #else
-    struct stat before {};
+    struct stat before = {};
     if (::stat(path.c_str(), &before) != 0) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     if (::close(fd) != 0 || !written) return false;
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    struct stat after {};
+    struct stat after = {};
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &after) == 0 &&
            after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
            after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;

@@ -449,7 +449,7 @@ pid_t replaceInChild(const fs::path& path, const std::string& bytes, fs::path& t
     if (pid == 0) _exit(replaceFileSafely(path, bytes) ? 0 : 1);
     for (;;) {
         for (const auto& entry : fs::directory_iterator(path.parent_path())) {
-            struct stat info {};
+            struct stat info = {};
             if (entry.path().filename().string().starts_with(".nupeka-") &&
                 lstat(entry.path().c_str(), &info) == 0 && info.st_size > 0) {
                 temporary = entry.path();
