@@ -96,7 +96,7 @@ compile_qt() {
         if [ $((SECONDS - started)) -ge $(((said + 1) * 60)) ]; then
             said=$((said + 1))
             # Ninja logs each step as "[done/all] ...".
-            step=$(tail -c 4096 "$work/build.log" | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -1 | tr -d '[]' || true)
+            step=$(tail -c 262144 "$work/build.log" | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -1 | tr -d '[]' || true)
             echo "  still compiling Qt: $said min${step:+, step ${step%/*} of ${step#*/}}"
         fi
     done

@@ -20,9 +20,6 @@ out=$root/build-windows
 jobs=${NUPEKA_JOBS:-$(nproc)}
 triple=x86_64-w64-mingw32
 
-# Qt's build tools want a UTF-8 locale, and from Qt 6.8 on say so at every run under another one.
-[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
-
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 fail() {
     trap - ERR
@@ -33,6 +30,10 @@ fail() {
 variables=$(bash scripts/windows-deps.sh) || fail "Preparing the Windows build failed (above)."
 eval "$variables"
 export NUPEKA_WINDOWS_QT NUPEKA_WINDOWS_GTEST NUPEKA_WINDOWS_WINEPATH
+# Qt's build tools want a UTF-8 locale, and from Qt 6.8 on say so at every run under another one.
+# Only now: this shell finds no locale made after the first one it looked for (windows-deps.sh makes
+# ja_JP.UTF-8, which the suites take below).
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 if [ "${1:-}" = --prepare ]; then
     cat <<EOF

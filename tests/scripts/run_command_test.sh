@@ -144,5 +144,5 @@ check $? "Ctrl+C ends the editor (exit status $status)"
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
 
-echo "run command: $passed passed, $failed failed"
+echo "run.sh: $passed passed, $failed failed"
 [ "$failed" = 0 ]
