@@ -308,8 +308,14 @@ std::u16string largeMemo(char16_t mark, std::size_t lines) {
     return text;
 }
 
+// Two versions of a memo to kill saves of, and a much larger one whose save lasts well past another
+// write in the same folder, however busy the machine is.
 const std::u16string& memoVersion(int version) {
     static const std::u16string texts[2] = {largeMemo(u'あ', 200'000), largeMemo(u'z', 230'000)};
+    if (version == 2) {
+        static const std::u16string longSaved = largeMemo(u'w', 4'000'000);
+        return longSaved;
+    }
     return texts[version];
 }
 
@@ -337,7 +343,8 @@ void signal(const std::wstring& name) {
 TEST(SaveInChildProcess, DISABLED_SavesTheVersionItIsGiven) {
     const std::wstring path = variable(childPathVariable);
     ASSERT_FALSE(path.empty()) << "run by KilledWhileSaving in a process of its own";
-    const std::u16string& text = memoVersion(variable(childVersionVariable) == L"1" ? 1 : 0);
+    const std::u16string& text =
+        memoVersion(std::clamp(std::stoi(L"0" + variable(childVersionVariable)), 0, 2));
     const std::wstring events = variable(childEventsVariable);
     signal(events + L"-ready");
     ASSERT_TRUE(writeDocumentFile(path, text));
@@ -431,7 +438,7 @@ class KilledWhileSaving : public SafeWriteOnWindows {
     bool startChild(const fs::path& path, int version, const std::wstring& events, const Event& ready,
                     PROCESS_INFORMATION& child) {
         SetEnvironmentVariableW(childPathVariable, path.c_str());
-        SetEnvironmentVariableW(childVersionVariable, version == 1 ? L"1" : L"0");
+        SetEnvironmentVariableW(childVersionVariable, std::to_wstring(version).c_str());
         SetEnvironmentVariableW(childEventsVariable, events.c_str());
         wchar_t program[MAX_PATH];
         GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -581,7 +588,7 @@ TEST_F(KilledWhileSaving, AnotherWritersTemporaryFileIsNoLeftover) {
     bool caught = false;
     for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
         SCOPED_TRACE(attempt);
-        const int version = attempt % 2;
+        const int version = 2;
         PROCESS_INFORMATION child{};
         fs::path temporary;
         if (!saveInFlight(memo, version, child, temporary)) continue;
