@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QPointer>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -63,42 +62,12 @@ class HeldInput::Filter : public QObject {
     }
 };
 
-std::vector<HeldInput*>& HeldInput::made() {
-    static std::vector<HeldInput*> all;
-    return all;
-}
-
 HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
     QCoreApplication::instance()->installEventFilter(filter_.get());
-    made().push_back(this);
 }
 
-bool HeldInput::holding() {
-    return std::any_of(made().begin(), made().end(),
-                       [](const HeldInput* h) { return h->filter_ != nullptr; });
-}
-
-void HeldInput::runWhenFree(QObject& context, std::function<void()> call) {
-    if (made().empty()) {
-        call();
-        return;
-    }
-    made().back()->calls_.push_back({&context, std::move(call)});
-}
-
-// The calls go on only now, after what the command did once it handed on the input (a message it
-// showed, for one). Each asks again when its turn comes, so that a HeldInput that is still there
-// then holds it in its turn.
 HeldInput::~HeldInput() {
     release();
-    std::erase(made(), this);
-    for (HeldCall& held : calls_) {
-        if (!held.context) continue;
-        QObject* context = held.context;
-        QMetaObject::invokeMethod(
-            context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
-            Qt::QueuedConnection);
-    }
 }
 
 void HeldInput::release() {
@@ -107,6 +76,37 @@ void HeldInput::release() {
     for (Filter::Held& held : filter_->held)
         if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
     filter_.reset();
+}
+
+std::vector<HeldCalls*>& HeldCalls::made() {
+    static std::vector<HeldCalls*> all;
+    return all;
+}
+
+HeldCalls::HeldCalls() {
+    made().push_back(this);
+}
+
+void HeldCalls::runWhenFree(QObject& context, std::function<void()> call) {
+    if (made().empty()) {
+        call();
+        return;
+    }
+    made().back()->calls_.push_back({&context, std::move(call)});
+}
+
+// The calls go on only at the next turn, after what the command did up to its end (a message it
+// showed, for one). Each asks again when its turn comes, so that a HeldCalls that is still there
+// then holds it in its turn.
+HeldCalls::~HeldCalls() {
+    std::erase(made(), this);
+    for (HeldCall& held : calls_) {
+        if (!held.context) continue;
+        QObject* context = held.context;
+        QMetaObject::invokeMethod(
+            context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
+            Qt::QueuedConnection);
+    }
 }
 
 void turnEventLoop() {

@@ -18,50 +18,60 @@ class QEvent;
 // While a load or a save works, the window keeps answering: this thread's event loop turns for
 // everything but user input, so the window repaints and answers the window manager, while keys and
 // clicks wait in order until the command is over, as they would at a window that did not turn its
-// loop at all. Ticks and closes that the loop does deliver are the window's to hold back.
+// loop at all. Ticks and closes that the loop does deliver are the window's to hold back (the
+// command's busy scope, DocumentWindow::Busy, does).
 
 // From its making to its end, keys, clicks and other user input that reach this thread by any way
 // but the window system's (which the turns below hold back themselves), a posted event for instance,
 // wait too; its end hands them on, in the order they came. A drag's data belongs to the drag and is
 // gone once it ends, so a drag cannot wait: it is refused meanwhile, and its source keeps what it
-// dragged. A command that comes by no input event at all (an accessibility action, such as a screen
-// reader's press of a button) waits when its handler is connected through whenFree(): it runs after
-// the held input, once the HeldInput has gone, so after all that its command did.
+// dragged.
 class HeldInput {
   public:
     HeldInput();
     ~HeldInput();
     HeldInput(const HeldInput&) = delete;
     HeldInput& operator=(const HeldInput&) = delete;
-    // Hands on the input held back, in order, and holds no more input; the calls wait on.
+    // Hands on the input held back, in order, and holds no more input.
     void release();
-    // True while some HeldInput holds: a command is at work, and the window holds back its backup
-    // ticks and closes too.
-    static bool holding();
-    // Runs call now, or, while there is a HeldInput, once there is none, in the order the calls
-    // came; a call whose context is gone by then is dropped.
-    static void runWhenFree(QObject& context, std::function<void()> call);
 
   private:
     class Filter;
+    std::unique_ptr<Filter> filter_;
+};
+
+// A command that comes by no input event at all (an accessibility action, such as a screen reader's
+// press of a button) waits when its handler is connected through whenFree(): from the making of a
+// HeldCalls to its end, such calls are kept, and its end runs them after all that its command did, in
+// the order they came. A load or a save keeps one for as long as it is at work.
+class HeldCalls {
+  public:
+    HeldCalls();
+    ~HeldCalls();
+    HeldCalls(const HeldCalls&) = delete;
+    HeldCalls& operator=(const HeldCalls&) = delete;
+    // Runs call now, or, while there is a HeldCalls, once there is none; a call whose context is
+    // gone by then is dropped.
+    static void runWhenFree(QObject& context, std::function<void()> call);
+
+  private:
     struct HeldCall {
         QPointer<QObject> context;
         std::function<void()> call;
     };
-    // Every HeldInput there is, the newest last.
-    static std::vector<HeldInput*>& made();
-    std::unique_ptr<Filter> filter_;
+    // Every HeldCalls there is, the newest last.
+    static std::vector<HeldCalls*>& made();
     std::vector<HeldCall> calls_;
 };
 
-// A slot for a handler of object: it runs at once, or after the command that holds input.
+// A slot for a handler of object: it runs at once, or after the command at work.
 template <class Object, class... Args> auto whenFree(Object* object, void (Object::*handler)(Args...)) {
     return [object, handler](const std::decay_t<Args>&... args) {
-        HeldInput::runWhenFree(*object, [object, handler, args...] { (object->*handler)(args...); });
+        HeldCalls::runWhenFree(*object, [object, handler, args...] { (object->*handler)(args...); });
     };
 }
 template <class Call> auto whenFree(QObject* context, Call call) {
-    return [context, call] { HeldInput::runWhenFree(*context, call); };
+    return [context, call] { HeldCalls::runWhenFree(*context, call); };
 }
 
 // One turn of the event loop, user input held back.

@@ -29,15 +29,80 @@ void markUnedited(DocumentBox& box) {
 
 } // namespace
 
+DocumentWindow::Busy DocumentWindow::busy(const QString& title) {
+    return Busy(*this, &title);
+}
+
+DocumentWindow::Busy DocumentWindow::busy() {
+    return Busy(*this, nullptr);
+}
+
+bool DocumentWindow::holdingBack() const {
+    for (const Busy* scope = atWork_; scope; scope = scope->outer_)
+        if (scope->holdsBack()) return true;
+    return false;
+}
+
+bool DocumentWindow::holdBack(HeldBack what) {
+    const bool holding = holdingBack();
+    // One that is done now is no longer due at the end.
+    for (Busy* scope = atWork_; scope; scope = scope->outer_)
+        (what == HeldBack::backupTick ? scope->tickHeld_ : scope->closeHeld_) = false;
+    if (holding) (what == HeldBack::backupTick ? atWork_->tickHeld_ : atWork_->closeHeld_) = true;
+    return holding;
+}
+
+DocumentWindow::Busy::Busy(DocumentWindow& window, const QString* title)
+    : window_(window), outer_(window.atWork_) {
+    input_.emplace();
+    if (title) show(*title);
+    window_.atWork_ = this;
+}
+
+void DocumentWindow::Busy::show(const QString& title) {
+    if (!hourglass_) window_.setBusy(true);
+    hourglass_ = true;
+    window_.setTitle(title);
+    titled_ = true;
+    if (!input_) input_.emplace();
+}
+
+void DocumentWindow::Busy::releaseInput() {
+    input_.reset();
+}
+
+void DocumentWindow::Busy::showArrow() {
+    if (hourglass_) window_.setBusy(false);
+    hourglass_ = false;
+    releaseInput();
+}
+
+void DocumentWindow::Busy::end() {
+    if (titled_) window_.setTitle(titles::program);
+    titled_ = false;
+    showArrow();
+}
+
+// A scope inside another leaves what it held back to the outer one; the last to end hands it back.
+DocumentWindow::Busy::~Busy() {
+    end();
+    window_.atWork_ = outer_;
+    if (outer_) {
+        outer_->tickHeld_ = outer_->tickHeld_ || tickHeld_;
+        outer_->closeHeld_ = outer_->closeHeld_ || closeHeld_;
+        return;
+    }
+    if (tickHeld_) window_.runHeldBack(HeldBack::backupTick);
+    if (closeHeld_) window_.runHeldBack(HeldBack::close);
+}
+
 void loadCommand(DocumentWindow& window) {
     // Before anything else: a No leaves the pointer and the title as they were.
     if (editedSinceLoadSaveOrNew(window.textBox()) && !confirmDiscard(window.messageParent())) return;
-    window.setBusy(true);
-    HeldInput held;
+    auto busy = window.busy(titles::loading);
     bool loaded = false;
     try {
         const std::u16string path = window.documentPath();
-        window.setTitle(titles::loading);
         // Read and decoded on a thread of its own, then put into the box a slice at a time, while
         // the window keeps answering; a file form the box keeps is made meanwhile on another thread.
         const std::optional<DocumentFile> file =
@@ -51,12 +116,12 @@ void loadCommand(DocumentWindow& window) {
         // No memory for the text (std::bad_alloc) or a std::filesystem error: a failed load like
         // any other, reported by the message below.
     }
-    held.release();
+    busy.releaseInput();
     // Deliberately while still busy, with the reading title: the hourglass stays over the message
-    // and goes only after it is answered. The save below does it the other way round.
+    // and goes only after it is answered, and a tick or a close waits for it too. The save does it
+    // the other way round.
     if (!loaded) showMessage(&window.messageParent(), u"ファイルがありません"_s);
-    window.setTitle(titles::program);
-    window.setBusy(false);
+    busy.end();
 }
 
 namespace {
@@ -80,11 +145,12 @@ bool unheldAccepted(DocumentWindow& window, const std::optional<UnheldCharacter>
 }
 
 // Deliberately the pointer first: the failure message shows over the arrow, with the writing title
-// once it was set, unlike the load's, which keeps the hourglass.
-void reportSaveFailure(DocumentWindow& window, const QString& message) {
-    window.setBusy(false);
+// once it was set, unlike the load's, which keeps the hourglass; ticks and closes come through
+// while it is open.
+void reportSaveFailure(DocumentWindow::Busy& busy, DocumentWindow& window, const QString& message) {
+    busy.showArrow();
     showMessage(&window.messageParent(), message);
-    window.setTitle(titles::program);
+    busy.end();
 }
 
 } // namespace
@@ -95,26 +161,29 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     FileFormMirror::ForSave fileForm(window.textBox().fileFormMirror());
     const bool overwrite = askYesNo(&window.messageParent(),
                                     u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s);
+    // From here to the end of the save, a tick or a close that comes while the form is awaited waits
+    // for all of it: it must not come before the save the user confirmed.
+    auto busy = window.busy();
     std::optional<FileFormMirror::ToSave> toSave;
     try {
         toSave = fileForm.ready();
     } catch (const std::exception&) {
         // No memory to make the file form or to look at the text: the save fails below.
     }
+    // The questions below answer to keys, and ticks and closes meanwhile come through.
+    busy.releaseInput();
     if (!overwrite) return;
     if (!toSave) {
-        reportSaveFailure(window, failureMessage);
+        reportSaveFailure(busy, window, failureMessage);
         return;
     }
     // Asked before anything changes, so a No ends the save as a No to the question above does.
     if (!unheldAccepted(window, toSave->unheld)) return;
-    window.setBusy(true);
-    HeldInput held;
+    busy.show(titles::saving);
     bool saved = false;
     std::u16string path;
     try {
         path = window.documentPath();
-        window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
         saved = whileAnswering(
             [file = nativePath(path), form = std::move(toSave->form)] { return saveDocument(file, form); });
@@ -122,16 +191,14 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.
     }
-    held.release();
-    if (saved) {
-        // The file holds what the box shows: nothing came in while it was written.
-        markUnedited(window.textBox());
-        window.setTitle(titles::program);
-        window.setBusy(false);
-        window.documentSaved(path);
+    if (!saved) {
+        reportSaveFailure(busy, window, failureMessage);
         return;
     }
-    reportSaveFailure(window, failureMessage);
+    // The file holds what the box shows: nothing came in while it was written.
+    markUnedited(window.textBox());
+    busy.end();
+    window.documentSaved(path);
 }
 
 bool confirmDiscard(QWidget& parent) {

@@ -311,8 +311,8 @@ void Form1::setTitle(const QString& title) {
 }
 
 void Form1::setBusy(bool busy) {
-    if (busy == busy_) return;
-    busy_ = busy;
+    if (busy == hourglass_) return;
+    hourglass_ = busy;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -372,20 +372,11 @@ void Form1::file_erase_Click() {
 }
 
 void Form1::file_open_Click() {
-    runDocumentCommand([this] { loadCommand(*this); });
+    loadCommand(*this);
 }
 
 void Form1::file_save_Click() {
-    runDocumentCommand([this] { saveCommand(*this, u"エラーが発生しました"_s); });
-}
-
-void Form1::runDocumentCommand(const std::function<void()>& command) {
-    command();
-    if (tickDue_) Timer1_Timer();
-    if (closeDue_) {
-        closeDue_ = false;
-        close();
-    }
+    saveCommand(*this, u"エラーが発生しました"_s);
 }
 
 // The title comes first: the dialog's load step, which may show a message, runs in its constructor.
@@ -424,8 +415,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // the windows goes while a handler of it still runs.
     closeMessageBoxes();
     // A load or a save turns the event loop while it works; the window closes after it.
-    if (busy_ || HeldInput::holding()) {
-        closeDue_ = true;
+    if (holdBack(HeldBack::close)) {
         event->ignore();
         return;
     }
@@ -469,28 +459,38 @@ void Form1::File1_Click() {
 }
 
 void Form1::File1_DblClick() {
-    runDocumentCommand([this] { loadCommand(*this); });
+    loadCommand(*this);
 }
 
 void Form1::Timer1_Timer() {
     // Not in the middle of a load or a save, which turn the event loop while they work: the tick
     // runs after the command.
-    tickDue_ = busy_ || HeldInput::holding();
-    if (tickDue_) return;
+    if (holdBack(HeldBack::backupTick)) return;
     backup_->tick();
 }
 
 // Not in the middle of a load or a save: the box may hold half a text. A close that follows comes
 // after the command, and writes the last backup then.
 void Form1::keepLastBackup() {
-    if (!busy_ && !HeldInput::holding()) backup_->keepLast();
+    if (!holdingBack()) backup_->keepLast();
+}
+
+void Form1::runHeldBack(HeldBack what) {
+    switch (what) {
+    case HeldBack::backupTick:
+        Timer1_Timer();
+        break;
+    case HeldBack::close:
+        close();
+        break;
+    }
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"key_Erase"_s)
         newCommand(*this);
     else if (key == u"key_save"_s)
-        runDocumentCommand([this] { saveCommand(*this, u"ファイル名が不正です。"_s); });
+        saveCommand(*this, u"ファイル名が不正です。"_s);
     else if (key == u"key_open"_s)
-        runDocumentCommand([this] { loadCommand(*this); });
+        loadCommand(*this);
 }

@@ -45,8 +45,10 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void load();
 
     void setTitle(const QString& title) override;
+    // The hourglass over the window, one level however often it is set; a load's or a save's busy
+    // scope sets it.
     void setBusy(bool busy) override;
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return hourglass_; }
     void setStatusHint(const QString& text);
     QString statusText() const;
 
@@ -73,6 +75,8 @@ class Form1 : public QMainWindow, public DocumentWindow {
     DocumentBox& textBox() override { return *txtDisplayBox; }
     void resetFileName() override;
     void documentSaved(const std::u16string& path) override;
+    // A backup tick that fell due and a close asked for while a load or a save was at work.
+    void runHeldBack(HeldBack what) override;
 
   private:
     void buildControls();
@@ -101,9 +105,6 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void keepLastBackup();
     // Runs the command of a button's key; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
-    // A load or a save, then what the window held back while it was busy: a backup tick that fell
-    // due and a close asked for meanwhile, in that order.
-    void runDocumentCommand(const std::function<void()>& command);
 
     QLabel* Label1;
     QLineEdit* txtFileName;
@@ -120,10 +121,7 @@ class Form1 : public QMainWindow, public DocumentWindow {
 
     Places places_;
     QLabel* statusLabel_ = nullptr;
-    bool busy_ = false;
-    // Held back while busy, for the end of the command.
-    bool tickDue_ = false;
-    bool closeDue_ = false;
+    bool hourglass_ = false;
     std::function<void()> endProcess_;
     QPointer<Form3> Form3_;
     QPointer<Form4> Form4_;
