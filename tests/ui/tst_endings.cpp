@@ -93,14 +93,14 @@ const Case cases[] = {
     {"the Settings dialog's failure message", u"設定を保存できませんでした。"_s, false, true,
      [](Form1& w) {
          trigger(w, "option_mein");
-         if (option1* dialog = w.settingsDialog()) dialog->cmd_option_ok->click();
+         if (option1* dialog = w.settingsDialog()) control<QPushButton>(*dialog, "cmd_option_ok")->click();
      }},
     {"Search's not-found message", u"見つかりません"_s, true, false,
      [](Form1& w) {
          trigger(w, "Search_Search");
          if (Form4* dialog = w.searchDialog()) {
-             dialog->Text1->setText(u"nowhere"_s);
-             dialog->search->click();
+             control<QLineEdit>(*dialog, "Text1")->setText(u"nowhere"_s);
+             control<QPushButton>(*dialog, "search")->click();
          }
      }},
 };

@@ -488,8 +488,8 @@ class tst_Faults : public MainWindowSuite {
         }
         option1* dialog = w.settingsDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->Check1->checkState(), Qt::Checked);
-        QCOMPARE(dialog->Text1->text(), settings->shownTime);
+        QCOMPARE(control<QCheckBox>(*dialog, "Check1")->checkState(), Qt::Checked);
+        QCOMPARE(control<QLineEdit>(*dialog, "Text1")->text(), settings->shownTime);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         if (!settingsBefore.isEmpty()) QVERIFY(readFileBytes(ini) == settingsBefore);

@@ -41,24 +41,24 @@ class tst_Form4 : public MainWindowSuite {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        QCOMPARE(d.Label1->text(), u"検索する文字"_s);
-        QCOMPARE(d.search->text(), u"検索"_s);
-        QCOMPARE(d.no->text(), u"閉じる"_s);
-        QCOMPARE(d.Label1->geometry(), QRect(16, 8, 89, 17));
-        QCOMPARE(d.Text1->geometry(), QRect(16, 24, 257, 18));
-        QCOMPARE(d.search->geometry(), QRect(152, 56, 57, 25));
-        QCOMPARE(d.no->geometry(), QRect(216, 56, 57, 25));
-        for (QPushButton* b : {d.search, d.no})
+        QCOMPARE(control<QLabel>(d, "Label1")->text(), u"検索する文字"_s);
+        QCOMPARE(control<QPushButton>(d, "search")->text(), u"検索"_s);
+        QCOMPARE(control<QPushButton>(d, "no")->text(), u"閉じる"_s);
+        QCOMPARE(control<QLabel>(d, "Label1")->geometry(), QRect(16, 8, 89, 17));
+        QCOMPARE(control<QLineEdit>(d, "Text1")->geometry(), QRect(16, 24, 257, 18));
+        QCOMPARE(control<QPushButton>(d, "search")->geometry(), QRect(152, 56, 57, 25));
+        QCOMPARE(control<QPushButton>(d, "no")->geometry(), QRect(216, 56, 57, 25));
+        for (QPushButton* b : {control<QPushButton>(d, "search"), control<QPushButton>(d, "no")})
             QVERIFY(!b->isDefault() && !b->autoDefault());
 
-        QVERIFY(d.Text1->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), d.Text1);
+        QVERIFY(control<QLineEdit>(d, "Text1")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "Text1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.search);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "search"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.no);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "no"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.Text1);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "Text1"));
     }
 
     void selectsTheFirstExactOccurrence_data() {
@@ -83,10 +83,10 @@ class tst_Form4 : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setSelStart(3);
         control<DocumentBox>("txtDisplayBox")->setSelLength(1);
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
+        control<QLineEdit>(d, "Text1")->setText(needle);
         for (int click = 0; click < 2; ++click) { // each click starts from the top again
             BoxAnswer ok(QMessageBox::AcceptRole);
-            QTest::mouseClick(d.search, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "search"), Qt::LeftButton);
             QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
@@ -105,10 +105,10 @@ class tst_Form4 : public MainWindowSuite {
         const QString needle = QString(40000, u'長') + u"!"_s;
         open((u"前\r\n"_s + needle).toStdU16String());
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
-        QCOMPARE(d.Text1->text().size(), 40001);
+        control<QLineEdit>(d, "Text1")->setText(needle);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text().size(), 40001);
         BoxAnswer ok(QMessageBox::AcceptRole);
-        d.search->click();
+        control<QPushButton>(d, "search")->click();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), 3);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), 40001);
@@ -132,11 +132,11 @@ class tst_Form4 : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setSelStart(start);
         control<DocumentBox>("txtDisplayBox")->setSelLength(length);
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
-        d.search->setFocus();
+        control<QLineEdit>(d, "Text1")->setText(needle);
+        control<QPushButton>(d, "search")->setFocus();
         QWidget* const mainFocus = w.focusWidget();
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
-        d.search->click();
+        control<QPushButton>(d, "search")->click();
         QCOMPARE(ok.count(), 1);
         const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
@@ -146,7 +146,7 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
-        QCOMPARE(d.focusWidget(), d.search);
+        QCOMPARE(d.focusWidget(), control<QPushButton>(d, "search"));
         QCOMPARE(w.focusWidget(), mainFocus);
         QVERIFY(QApplication::activeWindow() != &w);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -156,32 +156,32 @@ class tst_Form4 : public MainWindowSuite {
     void enterAndEscapePressNothing() {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
-        d.Text1->setText(u"zzz"_s); // a search would show a box
+        control<QLineEdit>(d, "Text1")->setText(u"zzz"_s); // a search would show a box
         BoxAnswer ok(QMessageBox::AcceptRole);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-        QTest::keyClick(d.Text1, Qt::Key_Enter);
-        QTest::keyClick(d.Text1, Qt::Key_Escape);
-        d.no->setFocus();
-        QTest::keyClick(d.no, Qt::Key_Return);
-        QTest::keyClick(d.no, Qt::Key_Escape);
+        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Enter);
+        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
+        control<QPushButton>(d, "no")->setFocus();
+        QTest::keyClick(control<QPushButton>(d, "no"), Qt::Key_Return);
+        QTest::keyClick(control<QPushButton>(d, "no"), Qt::Key_Escape);
         QCOMPARE(ok.count(), 0);
         QVERIFY(d.isVisible());
         QCOMPARE(w.searchDialog(), &d);
-        QCOMPARE(d.Text1->text(), u"zzz"_s);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"zzz"_s);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
     void searchingAgainWhileOpenKeepsTheSameWindow() {
         Form1& w = open(u"abc");
         Form4& d = searchDialog();
-        d.Text1->setText(u"keep me"_s);
+        control<QLineEdit>(d, "Text1")->setText(u"keep me"_s);
         w.setTitle(u"ヌペカ"_s);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w, eventBoundMs));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
         QCOMPARE(visibleWindowsOf<Form4>(), 1);
-        QCOMPARE(d.Text1->text(), u"keep me"_s);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"keep me"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &d, eventBoundMs);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
@@ -195,9 +195,9 @@ class tst_Form4 : public MainWindowSuite {
         QFETCH(bool, byButton);
         Form1& w = open(u"abc");
         Form4* d = &searchDialog();
-        d->Text1->setText(u"abc"_s);
+        control<QLineEdit>(*d, "Text1")->setText(u"abc"_s);
         if (byButton)
-            QTest::mouseClick(d->no, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*d, "no"), Qt::LeftButton);
         else
             QVERIFY(d->close());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -206,8 +206,8 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(visibleWindowsOf<Form4>(), 0);
 
         Form4& again = searchDialog();
-        QVERIFY(again.Text1->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), again.Text1);
+        QVERIFY(control<QLineEdit>(again, "Text1")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(again, "Text1"));
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
@@ -220,8 +220,8 @@ class tst_Form4 : public MainWindowSuite {
         Form4 d(box, mainWindow);
         d.show();
         QSignalSpy unloaded(&d, &Form4::unloaded);
-        d.Text1->setText(u"def"_s);
-        d.search->click();
+        control<QLineEdit>(d, "Text1")->setText(u"def"_s);
+        control<QPushButton>(d, "search")->click();
         QCOMPARE(box.selStart(), 5);
         QCOMPARE(box.selLength(), 3);
         QCOMPARE(unloaded.count(), 0);

@@ -73,13 +73,13 @@ class tst_Option1 : public MainWindowSuite {
             QRect pixels;
             QString caption;
         } controls[] = {
-            {d.Frame1, &d, {8, 8, 193, 97}, d.Frame1->title()},
-            {d.Check1, d.Frame1, {8, 24, 17, 20}, d.Check1->text()},
-            {d.Label1, d.Frame1, {24, 26, 41, 17}, d.Label1->text()},
-            {d.Label2, d.Frame1, {8, 48, 177, 25}, d.Label2->text()},
-            {d.Text1, d.Frame1, {8, 64, 65, 18}, d.Text1->text()},
-            {d.cmd_option_ok, &d, {80, 112, 57, 25}, d.cmd_option_ok->text()},
-            {d.cmd_option_notok, &d, {144, 112, 57, 25}, d.cmd_option_notok->text()},
+            {control<QGroupBox>(d, "Frame1"), &d, {8, 8, 193, 97}, control<QGroupBox>(d, "Frame1")->title()},
+            {control<QCheckBox>(d, "Check1"), control<QGroupBox>(d, "Frame1"), {8, 24, 17, 20}, control<QCheckBox>(d, "Check1")->text()},
+            {control<QLabel>(d, "Label1"), control<QGroupBox>(d, "Frame1"), {24, 26, 41, 17}, control<QLabel>(d, "Label1")->text()},
+            {control<QLabel>(d, "Label2"), control<QGroupBox>(d, "Frame1"), {8, 48, 177, 25}, control<QLabel>(d, "Label2")->text()},
+            {control<QLineEdit>(d, "Text1"), control<QGroupBox>(d, "Frame1"), {8, 64, 65, 18}, control<QLineEdit>(d, "Text1")->text()},
+            {control<QPushButton>(d, "cmd_option_ok"), &d, {80, 112, 57, 25}, control<QPushButton>(d, "cmd_option_ok")->text()},
+            {control<QPushButton>(d, "cmd_option_notok"), &d, {144, 112, 57, 25}, control<QPushButton>(d, "cmd_option_notok")->text()},
         };
         const QStringList captions{u"バックアップ機能"_s,
                                    u"Check1"_s,
@@ -93,22 +93,22 @@ class tst_Option1 : public MainWindowSuite {
             QCOMPARE(controls[i].control->geometry(), controls[i].pixels);
             QCOMPARE(controls[i].caption, captions[int(i)]);
         }
-        QVERIFY(d.Check1->isTristate());
-        QVERIFY(!d.cmd_option_ok->isDefault() && !d.cmd_option_ok->autoDefault());
-        QVERIFY(!d.cmd_option_notok->isDefault() && !d.cmd_option_notok->autoDefault());
+        QVERIFY(control<QCheckBox>(d, "Check1")->isTristate());
+        QVERIFY(!control<QPushButton>(d, "cmd_option_ok")->isDefault() && !control<QPushButton>(d, "cmd_option_ok")->autoDefault());
+        QVERIFY(!control<QPushButton>(d, "cmd_option_notok")->isDefault() && !control<QPushButton>(d, "cmd_option_notok")->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
         QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
-        QCOMPARE(QApplication::focusWidget(), d.cmd_option_ok);
-        for (QWidget* next : {static_cast<QWidget*>(d.cmd_option_notok), static_cast<QWidget*>(d.Check1),
-                              static_cast<QWidget*>(d.Text1), static_cast<QWidget*>(d.cmd_option_ok)}) {
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "cmd_option_ok"));
+        for (QWidget* next : {static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_notok")), static_cast<QWidget*>(control<QCheckBox>(d, "Check1")),
+                              static_cast<QWidget*>(control<QLineEdit>(d, "Text1")), static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_ok"))}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Neither button answers Enter or Escape: nothing is written and the dialog stays.
-        d.Text1->setFocus();
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-        QTest::keyClick(d.Text1, Qt::Key_Escape);
+        control<QLineEdit>(d, "Text1")->setFocus();
+        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
         QVERIFY(d.isVisible());
         QCOMPARE(settingsBytes(), QByteArray("<none>"));
     }
@@ -125,12 +125,12 @@ class tst_Option1 : public MainWindowSuite {
         QCOMPARE(seen_.mainTitle, u"ヌペカ - 設定"_s);
         QVERIFY(!visibleDuringMessage_);
         QVERIFY(d.isVisible());
-        QCOMPARE(d.Check1->checkState(), Qt::Checked);
-        QCOMPARE(d.Text1->text(), u"1000"_s);
+        QCOMPARE(control<QCheckBox>(d, "Check1")->checkState(), Qt::Checked);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"1000"_s);
         QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 777);
 
-        QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
         QCOMPARE(settingsBytes(), QByteArray("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(visibleWindowsOf<option1>(), 0);
@@ -188,8 +188,8 @@ class tst_Option1 : public MainWindowSuite {
         option1& d = showSettings();
         QCOMPARE(seen_.shown, message);
         if (message) QCOMPARE(seen_.text, missingFileMessage);
-        QCOMPARE(int(d.Check1->checkState()), box);
-        QCOMPARE(d.Text1->text(), text);
+        QCOMPARE(int(control<QCheckBox>(d, "Check1")->checkState()), box);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), text);
         QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
@@ -240,11 +240,11 @@ class tst_Option1 : public MainWindowSuite {
         Form1& w = open(&settings);
         option1& d = showSettings();
         QVERIFY(!seen_.shown);
-        d.Check1->setChecked(checked);
-        d.Text1->setText(typed);
+        control<QCheckBox>(d, "Check1")->setChecked(checked);
+        control<QLineEdit>(d, "Text1")->setText(typed);
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
-            QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
             QCOMPARE(ok.count(), 0);
         }
         QCOMPARE(settingsBytes(), stored);
@@ -256,7 +256,7 @@ class tst_Option1 : public MainWindowSuite {
         // What the timer refused shows the message at the next opening, with the stored text.
         option1& again = showSettings();
         QCOMPARE(seen_.shown, messageNext);
-        QCOMPARE(again.Text1->text(), shownNext);
+        QCOMPARE(control<QLineEdit>(again, "Text1")->text(), shownNext);
         again.close();
     }
 
@@ -312,8 +312,8 @@ class tst_Option1 : public MainWindowSuite {
         const QByteArray settings("[Data]\r\nCheck=2\r\nTime=1000\r\n");
         open(&settings);
         option1& d = showSettings();
-        QCOMPARE(d.Check1->checkState(), Qt::PartiallyChecked);
-        QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+        QCOMPARE(control<QCheckBox>(d, "Check1")->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
         QCOMPARE(settingsBytes(), settings);
         QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
     }
@@ -328,12 +328,12 @@ class tst_Option1 : public MainWindowSuite {
         const QByteArray settings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
         Form1& w = open(&settings);
         option1& d = showSettings();
-        d.Check1->setChecked(true);
-        d.Text1->setText(u"100"_s);
+        control<QCheckBox>(d, "Check1")->setChecked(true);
+        control<QLineEdit>(d, "Text1")->setText(u"100"_s);
         if (closeBox)
             d.close();
         else
-            QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_notok"), Qt::LeftButton);
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(settingsBytes(), settings);
         // The timer keeps what the load gave it.
@@ -346,12 +346,12 @@ class tst_Option1 : public MainWindowSuite {
         Form1& w = open(nullptr);
         option1& d = showSettings();
         QVERIFY(seen_.shown);
-        d.Text1->setText(u"4321"_s);
+        control<QLineEdit>(d, "Text1")->setText(u"4321"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
         option1& again = showSettings();
         QCOMPARE(&again, &d);
         QVERIFY(!seen_.shown); // no second load
-        QCOMPARE(again.Text1->text(), u"4321"_s);
+        QCOMPARE(control<QLineEdit>(again, "Text1")->text(), u"4321"_s);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         d.close();
 
