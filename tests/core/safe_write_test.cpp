@@ -206,7 +206,8 @@ TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
         EXPECT_FALSE(replaceFileSafely(start, "memo"));
         EXPECT_EQ(readBytes(folder / "target-0.txt"), "precious");
     }
-    EXPECT_EQ(entriesOf(shared), (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
+    EXPECT_EQ(entriesOf(shared),
+              (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
 }
 
 // The race the rule above would lose if it were checked by name and then written by name: another

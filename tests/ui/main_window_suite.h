@@ -27,7 +27,9 @@ class MainWindowSuite : public QObject {
             if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
             places.programFolder = dir_->path();
         }
+        const bool shown = places.shown;
         window_ = makeMainWindow(std::move(places));
+        if (shown) [&] { QVERIFY(QApplication::activeWindow() == window_.get()); }();
         return *window_;
     }
     // Writes the test folder's "option.ini".

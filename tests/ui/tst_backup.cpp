@@ -3,12 +3,12 @@
 #include "core/write_turn.h"
 #include "file_times.h"
 #include "main_window_suite.h"
-#include "under_wine.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/end_signal.h"
 #include "ui/form1.h"
+#include "under_wine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -44,7 +44,8 @@ class tst_Form3 : public MainWindowSuite {
         QCOMPARE(control<QLabel>(d, "Label1")->text(), u"ver\uFF1A2.01"_s);
         QCOMPARE(control<QLabel>(d, "Label2")->text(), u"作成者\uFF1Aペクタ"_s);
         QCOMPARE(control<QPushButton>(d, "Command1")->text(), u"OK"_s);
-        for (QLabel* label : {control<QLabel>(d, "Label3"), control<QLabel>(d, "Label1"), control<QLabel>(d, "Label2")})
+        for (QLabel* label :
+             {control<QLabel>(d, "Label3"), control<QLabel>(d, "Label1"), control<QLabel>(d, "Label2")})
             QVERIFY(label->alignment() & Qt::AlignLeft);
         QCOMPARE(control<QLabel>(d, "Label3")->geometry(), QRect(56, 8, 49, 17));
         QCOMPARE(control<QLabel>(d, "Label1")->geometry(), QRect(72, 40, 49, 17));
@@ -58,10 +59,12 @@ class tst_Form3 : public MainWindowSuite {
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/main.ico"_s)));
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/dialog.ico"_s)));
 
-        QVERIFY(!control<QPushButton>(d, "Command1")->isDefault() && !control<QPushButton>(d, "Command1")->autoDefault());
+        QVERIFY(!control<QPushButton>(d, "Command1")->isDefault() &&
+                !control<QPushButton>(d, "Command1")->autoDefault());
         QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "Command1"));
         QTest::keyClick(control<QPushButton>(d, "Command1"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "Command1")); // the only control that takes the focus
+        QCOMPARE(QApplication::focusWidget(),
+                 control<QPushButton>(d, "Command1")); // the only control that takes the focus
     }
 
     void titleFontIsABoldTwelvePointJapaneseGothic() {

@@ -20,11 +20,6 @@ using namespace Qt::StringLiterals;
 class tst_Form4 : public MainWindowSuite {
     Q_OBJECT
 
-    Form1& open(const std::u16string& document = {}) {
-        MainWindowSuite::open();
-        control<DocumentBox>("txtDisplayBox")->setDocumentText(document);
-        return *window_;
-    }
     Form4& searchDialog() {
         trigger(u"Search_Search");
         Form4* dialog = window_->searchDialog();
@@ -38,7 +33,7 @@ class tst_Form4 : public MainWindowSuite {
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void opensWithItsControlsAndFocusInText1() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         QCOMPARE(control<QLabel>(d, "Label1")->text(), u"検索する文字"_s);
@@ -79,7 +74,7 @@ class tst_Form4 : public MainWindowSuite {
         QFETCH(QString, needle);
         QFETCH(int, start);
         QFETCH(int, length);
-        Form1& w = open(document.toStdU16String());
+        Form1& w = open({.document = document.toStdU16String()});
         control<DocumentBox>("txtDisplayBox")->setSelStart(3);
         control<DocumentBox>("txtDisplayBox")->setSelLength(1);
         Form4& d = searchDialog();
@@ -103,7 +98,7 @@ class tst_Form4 : public MainWindowSuite {
 
     void aNeedleBeyondQLineEditsDefaultLimitIsFound() {
         const QString needle = QString(40000, u'長') + u"!"_s;
-        open((u"前\r\n"_s + needle).toStdU16String());
+        open({.document = (u"前\r\n"_s + needle).toStdU16String()});
         Form4& d = searchDialog();
         control<QLineEdit>(d, "Text1")->setText(needle);
         QCOMPARE(control<QLineEdit>(d, "Text1")->text().size(), 40001);
@@ -126,7 +121,7 @@ class tst_Form4 : public MainWindowSuite {
     void notFoundSaysSoAndChangesNothing() {
         QFETCH(QString, document);
         QFETCH(QString, needle);
-        Form1& w = open(document.toStdU16String());
+        Form1& w = open({.document = document.toStdU16String()});
         const qsizetype start = document.isEmpty() ? 0 : 1;
         const qsizetype length = document.isEmpty() ? 0 : 2;
         control<DocumentBox>("txtDisplayBox")->setSelStart(start);
@@ -154,7 +149,7 @@ class tst_Form4 : public MainWindowSuite {
     }
 
     void enterAndEscapePressNothing() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
         control<QLineEdit>(d, "Text1")->setText(u"zzz"_s); // a search would show a box
         BoxAnswer ok(QMessageBox::AcceptRole);
@@ -172,7 +167,7 @@ class tst_Form4 : public MainWindowSuite {
     }
 
     void searchingAgainWhileOpenKeepsTheSameWindow() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
         control<QLineEdit>(d, "Text1")->setText(u"keep me"_s);
         w.setTitle(u"ヌペカ"_s);
@@ -193,7 +188,7 @@ class tst_Form4 : public MainWindowSuite {
     }
     void closingSetsTheProgramTitleAndReopensEmpty() {
         QFETCH(bool, byButton);
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4* d = &searchDialog();
         control<QLineEdit>(*d, "Text1")->setText(u"abc"_s);
         if (byButton)

@@ -35,17 +35,12 @@ class tst_Option1 : public MainWindowSuite {
     BoxSeen seen_;
     bool visibleDuringMessage_ = false;
 
-    Form1& open(const QByteArray* settings) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        if (settings) writeSettings(*settings);
-        window_ = makeMainWindow({dir_->path()});
-        // Distinct from every state a row expects, so a timer that was left alone shows it.
+    // The window just opened, its timer set distinct from every state a row expects, so a timer
+    // that was left alone shows it.
+    Form1& withTimerMarked(Form1& w) {
         control<BackupTimer>("Timer1")->setEnabled(false);
         control<BackupTimer>("Timer1")->setInterval(777);
-        return *window_;
-    }
-    void writeSettings(const QByteArray& bytes) {
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
+        return w;
     }
     QByteArray settingsBytes() const { return readFileBytes(dir_->filePath(u"option.ini"_s)); }
     // The Settings command, answering the message if one comes.
@@ -65,7 +60,7 @@ class tst_Option1 : public MainWindowSuite {
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void layout() {
-        open(nullptr);
+        withTimerMarked(open());
         option1& d = showSettings();
         const struct {
             QWidget* control;
@@ -74,12 +69,30 @@ class tst_Option1 : public MainWindowSuite {
             QString caption;
         } controls[] = {
             {control<QGroupBox>(d, "Frame1"), &d, {8, 8, 193, 97}, control<QGroupBox>(d, "Frame1")->title()},
-            {control<QCheckBox>(d, "Check1"), control<QGroupBox>(d, "Frame1"), {8, 24, 17, 20}, control<QCheckBox>(d, "Check1")->text()},
-            {control<QLabel>(d, "Label1"), control<QGroupBox>(d, "Frame1"), {24, 26, 41, 17}, control<QLabel>(d, "Label1")->text()},
-            {control<QLabel>(d, "Label2"), control<QGroupBox>(d, "Frame1"), {8, 48, 177, 25}, control<QLabel>(d, "Label2")->text()},
-            {control<QLineEdit>(d, "Text1"), control<QGroupBox>(d, "Frame1"), {8, 64, 65, 18}, control<QLineEdit>(d, "Text1")->text()},
-            {control<QPushButton>(d, "cmd_option_ok"), &d, {80, 112, 57, 25}, control<QPushButton>(d, "cmd_option_ok")->text()},
-            {control<QPushButton>(d, "cmd_option_notok"), &d, {144, 112, 57, 25}, control<QPushButton>(d, "cmd_option_notok")->text()},
+            {control<QCheckBox>(d, "Check1"),
+             control<QGroupBox>(d, "Frame1"),
+             {8, 24, 17, 20},
+             control<QCheckBox>(d, "Check1")->text()},
+            {control<QLabel>(d, "Label1"),
+             control<QGroupBox>(d, "Frame1"),
+             {24, 26, 41, 17},
+             control<QLabel>(d, "Label1")->text()},
+            {control<QLabel>(d, "Label2"),
+             control<QGroupBox>(d, "Frame1"),
+             {8, 48, 177, 25},
+             control<QLabel>(d, "Label2")->text()},
+            {control<QLineEdit>(d, "Text1"),
+             control<QGroupBox>(d, "Frame1"),
+             {8, 64, 65, 18},
+             control<QLineEdit>(d, "Text1")->text()},
+            {control<QPushButton>(d, "cmd_option_ok"),
+             &d,
+             {80, 112, 57, 25},
+             control<QPushButton>(d, "cmd_option_ok")->text()},
+            {control<QPushButton>(d, "cmd_option_notok"),
+             &d,
+             {144, 112, 57, 25},
+             control<QPushButton>(d, "cmd_option_notok")->text()},
         };
         const QStringList captions{u"バックアップ機能"_s,
                                    u"Check1"_s,
@@ -94,14 +107,18 @@ class tst_Option1 : public MainWindowSuite {
             QCOMPARE(controls[i].caption, captions[int(i)]);
         }
         QVERIFY(control<QCheckBox>(d, "Check1")->isTristate());
-        QVERIFY(!control<QPushButton>(d, "cmd_option_ok")->isDefault() && !control<QPushButton>(d, "cmd_option_ok")->autoDefault());
-        QVERIFY(!control<QPushButton>(d, "cmd_option_notok")->isDefault() && !control<QPushButton>(d, "cmd_option_notok")->autoDefault());
+        QVERIFY(!control<QPushButton>(d, "cmd_option_ok")->isDefault() &&
+                !control<QPushButton>(d, "cmd_option_ok")->autoDefault());
+        QVERIFY(!control<QPushButton>(d, "cmd_option_notok")->isDefault() &&
+                !control<QPushButton>(d, "cmd_option_notok")->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
         QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
         QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "cmd_option_ok"));
-        for (QWidget* next : {static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_notok")), static_cast<QWidget*>(control<QCheckBox>(d, "Check1")),
-                              static_cast<QWidget*>(control<QLineEdit>(d, "Text1")), static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_ok"))}) {
+        for (QWidget* next : {static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_notok")),
+                              static_cast<QWidget*>(control<QCheckBox>(d, "Check1")),
+                              static_cast<QWidget*>(control<QLineEdit>(d, "Text1")),
+                              static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_ok"))}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -114,7 +131,7 @@ class tst_Option1 : public MainWindowSuite {
     }
 
     void firstRunShowsTheMessageAndOkCreatesTheFile() {
-        Form1& w = open(nullptr);
+        Form1& w = withTimerMarked(open());
         option1& d = showSettings();
         QVERIFY(seen_.shown);
         QCOMPARE(seen_.text, missingFileMessage);
@@ -183,7 +200,8 @@ class tst_Option1 : public MainWindowSuite {
         QFETCH(bool, enabled);
         QFETCH(int, interval);
         QFETCH(bool, message);
-        Form1& w = open(settings.isEmpty() ? nullptr : &settings);
+        Form1& w =
+            withTimerMarked(open({.settings = settings.isEmpty() ? std::nullopt : std::optional(settings)}));
         if (settings.isEmpty()) QVERIFY(QDir(dir_->path()).mkdir(u"option.ini"_s));
         option1& d = showSettings();
         QCOMPARE(seen_.shown, message);
@@ -237,7 +255,7 @@ class tst_Option1 : public MainWindowSuite {
         QFETCH(bool, messageNext);
         QFETCH(QString, shownNext);
         const QByteArray settings("[Data]\r\nCheck=1\r\nTime=5000\r\n");
-        Form1& w = open(&settings);
+        Form1& w = withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
         QVERIFY(!seen_.shown);
         control<QCheckBox>(d, "Check1")->setChecked(checked);
@@ -282,14 +300,14 @@ class tst_Option1 : public MainWindowSuite {
         }
         const QStringList before =
             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        window_ = makeMainWindow({folder, dir_->path()});
+        open({.programFolder = folder, .currentDirectory = dir_->path()});
         option1& d = showSettings();
         QCOMPARE(seen_.shown, !readOnlyFile);
-        d.findChild<QCheckBox*>(u"Check1"_s)->setCheckState(Qt::Checked);
-        d.findChild<QLineEdit*>(u"Text1"_s)->setText(u"1500"_s);
+        control<QCheckBox>(d, "Check1")->setCheckState(Qt::Checked);
+        control<QLineEdit>(d, "Text1")->setText(u"1500"_s);
         {
             BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
-            QTest::mouseClick(d.findChild<QPushButton*>(u"cmd_option_ok"_s), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
             QCOMPARE(ok.count(), 1);
             QCOMPARE(ok.seen().text, u"設定を保存できませんでした。\n\n「"_s +
                                          QDir::toNativeSeparators(folder) +
@@ -300,7 +318,7 @@ class tst_Option1 : public MainWindowSuite {
         }
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(window_->windowTitle(), u"ヌペカ"_s);
-        auto* timer = window_->findChild<BackupTimer*>(u"Timer1"_s);
+        auto* timer = control<BackupTimer>("Timer1");
         QVERIFY(timer->isEnabled());
         QCOMPARE(timer->interval(), 1500);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -310,7 +328,7 @@ class tst_Option1 : public MainWindowSuite {
 
     void greyIsStoredAgainUnlessChanged() {
         const QByteArray settings("[Data]\r\nCheck=2\r\nTime=1000\r\n");
-        open(&settings);
+        withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
         QCOMPARE(control<QCheckBox>(d, "Check1")->checkState(), Qt::PartiallyChecked);
         QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
@@ -326,7 +344,7 @@ class tst_Option1 : public MainWindowSuite {
     void cancelAndTheCloseBoxWriteNothing() {
         QFETCH(bool, closeBox);
         const QByteArray settings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
-        Form1& w = open(&settings);
+        Form1& w = withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
         control<QCheckBox>(d, "Check1")->setChecked(true);
         control<QLineEdit>(d, "Text1")->setText(u"100"_s);
@@ -343,7 +361,7 @@ class tst_Option1 : public MainWindowSuite {
     }
 
     void showingAgainWhileOpenKeepsWhatWasTyped() {
-        Form1& w = open(nullptr);
+        Form1& w = withTimerMarked(open());
         option1& d = showSettings();
         QVERIFY(seen_.shown);
         control<QLineEdit>(d, "Text1")->setText(u"4321"_s);
@@ -357,7 +375,7 @@ class tst_Option1 : public MainWindowSuite {
 
         // A closed dialog keeps nothing.
         option1& fresh = showSettings();
-        QCOMPARE(fresh.Text1->text(), u"1000"_s);
+        QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), u"1000"_s);
         fresh.close();
     }
 
