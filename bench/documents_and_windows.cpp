@@ -2,9 +2,9 @@
 
 #include "bench/qt_support.h"
 #include "control.h"
+#include "core/document_file.h"
 #include "file_bytes.h"
 #include "qt_files.h"
-#include "core/document_file.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
@@ -58,7 +58,8 @@ const Document& DocumentsAndWindows::document(int megabytes, FileEncoding encodi
         document->encoding = encoding;
         document->path = documents_ / documentFileName(megabytes, encoding);
         document->bytes = readBytes(document->path);
-        if (document->bytes.empty() || document->bytes == "<none>") throw std::runtime_error("no document at " + document->path.string());
+        if (document->bytes.empty() || document->bytes == "<none>")
+            throw std::runtime_error("no document at " + document->path.string());
         std::optional<DocumentFile> file = readDocument(document->path);
         if (!file || file->encoding != encoding)
             throw std::runtime_error("the editor cannot read " + document->path.string());

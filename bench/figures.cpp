@@ -190,8 +190,7 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     }
     waitForPaint(*dialog);
     const std::u16string_view word = atEnd ? wordAtEnd : missingWord;
-    control<QLineEdit>(*dialog, "Text1")
-        ->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
+    control<QLineEdit>(*dialog, "Text1")->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
     QPushButton* search = control<QPushButton>(*dialog, "search");
     const qsizetype expectedStart = static_cast<qsizetype>(document.text.size() - word.size() - 2);
 
