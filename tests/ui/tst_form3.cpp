@@ -40,42 +40,45 @@ class tst_Form3 : public MainWindowSuite {
     void showsNameVersionAuthorAndPicture() {
         open();
         Form3& d = aboutDialog();
-        QCOMPARE(control<QLabel>(d, "Label3")->text(), u"ヌペカ"_s);
-        QCOMPARE(control<QLabel>(d, "Label1")->text(), u"ver\uFF1A2.01"_s);
-        QCOMPARE(control<QLabel>(d, "Label2")->text(), u"作成者\uFF1Aペクタ"_s);
-        QCOMPARE(control<QPushButton>(d, "Command1")->text(), u"OK"_s);
-        for (QLabel* label :
-             {control<QLabel>(d, "Label3"), control<QLabel>(d, "Label1"), control<QLabel>(d, "Label2")})
+        auto* Label3 = control<QLabel>(d, "Label3");
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* Label2 = control<QLabel>(d, "Label2");
+        auto* Command1 = control<QPushButton>(d, "Command1");
+        auto* Image1 = control<QLabel>(d, "Image1");
+        QCOMPARE(Label3->text(), u"ヌペカ"_s);
+        QCOMPARE(Label1->text(), u"ver\uFF1A2.01"_s);
+        QCOMPARE(Label2->text(), u"作成者\uFF1Aペクタ"_s);
+        QCOMPARE(Command1->text(), u"OK"_s);
+        for (QLabel* label : {Label3, Label1, Label2})
             QVERIFY(label->alignment() & Qt::AlignLeft);
-        QCOMPARE(control<QLabel>(d, "Label3")->geometry(), QRect(56, 8, 49, 17));
-        QCOMPARE(control<QLabel>(d, "Label1")->geometry(), QRect(72, 40, 49, 17));
-        QCOMPARE(control<QLabel>(d, "Label2")->geometry(), QRect(72, 64, 89, 17));
-        QCOMPARE(control<QLabel>(d, "Image1")->geometry(), QRect(16, 40, 32, 32));
-        QCOMPARE(control<QPushButton>(d, "Command1")->geometry(), QRect(56, 88, 49, 25));
+        QCOMPARE(Label3->geometry(), QRect(56, 8, 49, 17));
+        QCOMPARE(Label1->geometry(), QRect(72, 40, 49, 17));
+        QCOMPARE(Label2->geometry(), QRect(72, 64, 89, 17));
+        QCOMPARE(Image1->geometry(), QRect(16, 40, 32, 32));
+        QCOMPARE(Command1->geometry(), QRect(56, 88, 49, 25));
 
-        QVERIFY(!control<QLabel>(d, "Image1")->hasScaledContents());
-        const QPixmap picture = control<QLabel>(d, "Image1")->pixmap();
+        QVERIFY(!Image1->hasScaledContents());
+        const QPixmap picture = Image1->pixmap();
         QCOMPARE(picture.size(), QSize(32, 32));
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/main.ico"_s)));
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/dialog.ico"_s)));
 
-        QVERIFY(!control<QPushButton>(d, "Command1")->isDefault() &&
-                !control<QPushButton>(d, "Command1")->autoDefault());
-        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "Command1"));
-        QTest::keyClick(control<QPushButton>(d, "Command1"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 control<QPushButton>(d, "Command1")); // the only control that takes the focus
+        QVERIFY(!Command1->isDefault() && !Command1->autoDefault());
+        QCOMPARE(QApplication::focusWidget(), Command1);
+        QTest::keyClick(Command1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Command1); // the only control that takes the focus
     }
 
     void titleFontIsABoldTwelvePointJapaneseGothic() {
         open();
         Form3& d = aboutDialog();
+        auto* Label1 = control<QLabel>(d, "Label1");
         const QFont font = control<QLabel>(d, "Label3")->font();
         QCOMPARE(font.families().value(0), u"ＭＳ Ｐゴシック"_s);
         QCOMPARE(font.pointSize(), 12);
         QVERIFY(font.bold());
-        QCOMPARE(control<QLabel>(d, "Label1")->font().pointSize(), d.font().pointSize());
-        QVERIFY(!control<QLabel>(d, "Label1")->font().bold());
+        QCOMPARE(Label1->font().pointSize(), d.font().pointSize());
+        QVERIFY(!Label1->font().bold());
 
         const QString resolved = QFontInfo(font).family();
         QVERIFY2((QStringList{u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s}).contains(resolved),
@@ -122,8 +125,9 @@ class tst_Form3 : public MainWindowSuite {
     void escapeAndEnterDoNothing() {
         Form1& w = open();
         Form3& d = aboutDialog();
-        QTest::keyClick(control<QPushButton>(d, "Command1"), Qt::Key_Escape);
-        QTest::keyClick(control<QPushButton>(d, "Command1"), Qt::Key_Return);
+        auto* Command1 = control<QPushButton>(d, "Command1");
+        QTest::keyClick(Command1, Qt::Key_Escape);
+        QTest::keyClick(Command1, Qt::Key_Return);
         QTest::keyClick(&d, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.aboutDialog(), &d);

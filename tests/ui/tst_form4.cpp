@@ -35,25 +35,29 @@ class tst_Form4 : public MainWindowSuite {
     void opensWithItsControlsAndFocusInText1() {
         Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* search = control<QPushButton>(d, "search");
+        auto* no = control<QPushButton>(d, "no");
+        auto* Text1 = control<QLineEdit>(d, "Text1");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        QCOMPARE(control<QLabel>(d, "Label1")->text(), u"検索する文字"_s);
-        QCOMPARE(control<QPushButton>(d, "search")->text(), u"検索"_s);
-        QCOMPARE(control<QPushButton>(d, "no")->text(), u"閉じる"_s);
-        QCOMPARE(control<QLabel>(d, "Label1")->geometry(), QRect(16, 8, 89, 17));
-        QCOMPARE(control<QLineEdit>(d, "Text1")->geometry(), QRect(16, 24, 257, 18));
-        QCOMPARE(control<QPushButton>(d, "search")->geometry(), QRect(152, 56, 57, 25));
-        QCOMPARE(control<QPushButton>(d, "no")->geometry(), QRect(216, 56, 57, 25));
-        for (QPushButton* b : {control<QPushButton>(d, "search"), control<QPushButton>(d, "no")})
+        QCOMPARE(Label1->text(), u"検索する文字"_s);
+        QCOMPARE(search->text(), u"検索"_s);
+        QCOMPARE(no->text(), u"閉じる"_s);
+        QCOMPARE(Label1->geometry(), QRect(16, 8, 89, 17));
+        QCOMPARE(Text1->geometry(), QRect(16, 24, 257, 18));
+        QCOMPARE(search->geometry(), QRect(152, 56, 57, 25));
+        QCOMPARE(no->geometry(), QRect(216, 56, 57, 25));
+        for (QPushButton* b : {search, no})
             QVERIFY(!b->isDefault() && !b->autoDefault());
 
-        QVERIFY(control<QLineEdit>(d, "Text1")->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "Text1"));
+        QVERIFY(Text1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Text1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "search"));
+        QCOMPARE(QApplication::focusWidget(), search);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "no"));
+        QCOMPARE(QApplication::focusWidget(), no);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "Text1"));
+        QCOMPARE(QApplication::focusWidget(), Text1);
     }
 
     void selectsTheFirstExactOccurrence_data() {
@@ -100,8 +104,9 @@ class tst_Form4 : public MainWindowSuite {
         const QString needle = QString(40000, u'長') + u"!"_s;
         open({.document = (u"前\r\n"_s + needle).toStdU16String()});
         Form4& d = searchDialog();
-        control<QLineEdit>(d, "Text1")->setText(needle);
-        QCOMPARE(control<QLineEdit>(d, "Text1")->text().size(), 40001);
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        Text1->setText(needle);
+        QCOMPARE(Text1->text().size(), 40001);
         BoxAnswer ok(QMessageBox::AcceptRole);
         control<QPushButton>(d, "search")->click();
         QCOMPARE(ok.count(), 0);
@@ -127,11 +132,12 @@ class tst_Form4 : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setSelStart(start);
         control<DocumentBox>("txtDisplayBox")->setSelLength(length);
         Form4& d = searchDialog();
+        auto* search = control<QPushButton>(d, "search");
         control<QLineEdit>(d, "Text1")->setText(needle);
-        control<QPushButton>(d, "search")->setFocus();
+        search->setFocus();
         QWidget* const mainFocus = w.focusWidget();
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
-        control<QPushButton>(d, "search")->click();
+        search->click();
         QCOMPARE(ok.count(), 1);
         const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
@@ -141,7 +147,7 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
-        QCOMPARE(d.focusWidget(), control<QPushButton>(d, "search"));
+        QCOMPARE(d.focusWidget(), search);
         QCOMPARE(w.focusWidget(), mainFocus);
         QVERIFY(QApplication::activeWindow() != &w);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -151,32 +157,35 @@ class tst_Form4 : public MainWindowSuite {
     void enterAndEscapePressNothing() {
         Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
-        control<QLineEdit>(d, "Text1")->setText(u"zzz"_s); // a search would show a box
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        auto* no = control<QPushButton>(d, "no");
+        Text1->setText(u"zzz"_s); // a search would show a box
         BoxAnswer ok(QMessageBox::AcceptRole);
-        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
-        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Enter);
-        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
-        control<QPushButton>(d, "no")->setFocus();
-        QTest::keyClick(control<QPushButton>(d, "no"), Qt::Key_Return);
-        QTest::keyClick(control<QPushButton>(d, "no"), Qt::Key_Escape);
+        QTest::keyClick(Text1, Qt::Key_Return);
+        QTest::keyClick(Text1, Qt::Key_Enter);
+        QTest::keyClick(Text1, Qt::Key_Escape);
+        no->setFocus();
+        QTest::keyClick(no, Qt::Key_Return);
+        QTest::keyClick(no, Qt::Key_Escape);
         QCOMPARE(ok.count(), 0);
         QVERIFY(d.isVisible());
         QCOMPARE(w.searchDialog(), &d);
-        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"zzz"_s);
+        QCOMPARE(Text1->text(), u"zzz"_s);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
     void searchingAgainWhileOpenKeepsTheSameWindow() {
         Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
-        control<QLineEdit>(d, "Text1")->setText(u"keep me"_s);
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        Text1->setText(u"keep me"_s);
         w.setTitle(u"ヌペカ"_s);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w, eventBoundMs));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
         QCOMPARE(visibleWindowsOf<Form4>(), 1);
-        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"keep me"_s);
+        QCOMPARE(Text1->text(), u"keep me"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &d, eventBoundMs);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }

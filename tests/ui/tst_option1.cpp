@@ -62,37 +62,26 @@ class tst_Option1 : public MainWindowSuite {
     void layout() {
         withTimerMarked(open());
         option1& d = showSettings();
+        auto* Frame1 = control<QGroupBox>(d, "Frame1");
+        auto* Check1 = control<QCheckBox>(d, "Check1");
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* Label2 = control<QLabel>(d, "Label2");
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        auto* cmd_option_ok = control<QPushButton>(d, "cmd_option_ok");
+        auto* cmd_option_notok = control<QPushButton>(d, "cmd_option_notok");
         const struct {
             QWidget* control;
             QWidget* parent;
             QRect pixels;
             QString caption;
         } controls[] = {
-            {control<QGroupBox>(d, "Frame1"), &d, {8, 8, 193, 97}, control<QGroupBox>(d, "Frame1")->title()},
-            {control<QCheckBox>(d, "Check1"),
-             control<QGroupBox>(d, "Frame1"),
-             {8, 24, 17, 20},
-             control<QCheckBox>(d, "Check1")->text()},
-            {control<QLabel>(d, "Label1"),
-             control<QGroupBox>(d, "Frame1"),
-             {24, 26, 41, 17},
-             control<QLabel>(d, "Label1")->text()},
-            {control<QLabel>(d, "Label2"),
-             control<QGroupBox>(d, "Frame1"),
-             {8, 48, 177, 25},
-             control<QLabel>(d, "Label2")->text()},
-            {control<QLineEdit>(d, "Text1"),
-             control<QGroupBox>(d, "Frame1"),
-             {8, 64, 65, 18},
-             control<QLineEdit>(d, "Text1")->text()},
-            {control<QPushButton>(d, "cmd_option_ok"),
-             &d,
-             {80, 112, 57, 25},
-             control<QPushButton>(d, "cmd_option_ok")->text()},
-            {control<QPushButton>(d, "cmd_option_notok"),
-             &d,
-             {144, 112, 57, 25},
-             control<QPushButton>(d, "cmd_option_notok")->text()},
+            {Frame1, &d, {8, 8, 193, 97}, Frame1->title()},
+            {Check1, Frame1, {8, 24, 17, 20}, Check1->text()},
+            {Label1, Frame1, {24, 26, 41, 17}, Label1->text()},
+            {Label2, Frame1, {8, 48, 177, 25}, Label2->text()},
+            {Text1, Frame1, {8, 64, 65, 18}, Text1->text()},
+            {cmd_option_ok, &d, {80, 112, 57, 25}, cmd_option_ok->text()},
+            {cmd_option_notok, &d, {144, 112, 57, 25}, cmd_option_notok->text()},
         };
         const QStringList captions{u"バックアップ機能"_s,
                                    u"Check1"_s,
@@ -106,26 +95,22 @@ class tst_Option1 : public MainWindowSuite {
             QCOMPARE(controls[i].control->geometry(), controls[i].pixels);
             QCOMPARE(controls[i].caption, captions[int(i)]);
         }
-        QVERIFY(control<QCheckBox>(d, "Check1")->isTristate());
-        QVERIFY(!control<QPushButton>(d, "cmd_option_ok")->isDefault() &&
-                !control<QPushButton>(d, "cmd_option_ok")->autoDefault());
-        QVERIFY(!control<QPushButton>(d, "cmd_option_notok")->isDefault() &&
-                !control<QPushButton>(d, "cmd_option_notok")->autoDefault());
+        QVERIFY(Check1->isTristate());
+        QVERIFY(!cmd_option_ok->isDefault() && !cmd_option_ok->autoDefault());
+        QVERIFY(!cmd_option_notok->isDefault() && !cmd_option_notok->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
         QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
-        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(d, "cmd_option_ok"));
-        for (QWidget* next : {static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_notok")),
-                              static_cast<QWidget*>(control<QCheckBox>(d, "Check1")),
-                              static_cast<QWidget*>(control<QLineEdit>(d, "Text1")),
-                              static_cast<QWidget*>(control<QPushButton>(d, "cmd_option_ok"))}) {
+        QCOMPARE(QApplication::focusWidget(), cmd_option_ok);
+        for (QWidget* next : {static_cast<QWidget*>(cmd_option_notok), static_cast<QWidget*>(Check1),
+                              static_cast<QWidget*>(Text1), static_cast<QWidget*>(cmd_option_ok)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Neither button answers Enter or Escape: nothing is written and the dialog stays.
-        control<QLineEdit>(d, "Text1")->setFocus();
-        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
-        QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
+        Text1->setFocus();
+        QTest::keyClick(Text1, Qt::Key_Return);
+        QTest::keyClick(Text1, Qt::Key_Escape);
         QVERIFY(d.isVisible());
         QCOMPARE(settingsBytes(), QByteArray("<none>"));
     }
