@@ -1,8 +1,10 @@
 #include "bench/documents_and_windows.h"
 
 #include "bench/qt_support.h"
+#include "control.h"
 #include "core/document_file.h"
-#include "tests/ui/control.h"
+#include "file_bytes.h"
+#include "qt_files.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/form1.h"
@@ -10,8 +12,6 @@
 
 #include <QPlainTextEdit>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -22,11 +22,10 @@ namespace {
 std::filesystem::path documentsFolder_;
 std::filesystem::path scratchFolder_;
 
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + path.string());
-    return bytes;
+// Writes the program folder's "option.ini".
+void writeSettingsOrThrow(const std::filesystem::path& program, const QByteArray& bytes) {
+    if (!writeSettings(qtPath(program), bytes))
+        throw std::runtime_error("cannot write the settings file in " + program.string());
 }
 
 } // namespace
@@ -59,7 +58,8 @@ const Document& DocumentsAndWindows::document(int megabytes, FileEncoding encodi
         document->encoding = encoding;
         document->path = documents_ / documentFileName(megabytes, encoding);
         document->bytes = readBytes(document->path);
-        if (document->bytes.empty()) throw std::runtime_error("no document at " + document->path.string());
+        if (document->bytes.empty() || document->bytes == "<none>")
+            throw std::runtime_error("no document at " + document->path.string());
         std::optional<DocumentFile> file = readDocument(document->path);
         if (!file || file->encoding != encoding)
             throw std::runtime_error("the editor cannot read " + document->path.string());
@@ -76,7 +76,7 @@ Form1& DocumentsAndWindows::window() {
         const std::filesystem::path current = scratch_ / "current";
         std::filesystem::create_directories(program);
         std::filesystem::create_directories(current);
-        std::ofstream(program / "option.ini", std::ios::binary) << "[Data]\r\nCheck=1\r\nTime=0\r\n";
+        writeSettingsOrThrow(program, "[Data]\r\nCheck=1\r\nTime=0\r\n");
         window_ = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
         window_->load();
         if (!control<BackupTimer>(*window_, "Timer1")->isEnabled() ||
@@ -112,8 +112,7 @@ std::unique_ptr<Form1> DocumentsAndWindows::freshWindow(const std::string& name,
     const std::filesystem::path current = scratch_ / (name + "-current");
     std::filesystem::create_directories(program);
     std::filesystem::create_directories(current);
-    std::ofstream(program / "option.ini", std::ios::binary)
-        << (backupOn ? "[Data]\r\nCheck=1\r\nTime=1000\r\n" : "[Data]\r\nCheck=0\r\n");
+    writeSettingsOrThrow(program, backupOn ? "[Data]\r\nCheck=1\r\nTime=1000\r\n" : "[Data]\r\nCheck=0\r\n");
     auto form = std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(current), {{"/", ""}}});
     form->load();
     if (control<BackupTimer>(*form, "Timer1")->isEnabled() != backupOn)

@@ -4,10 +4,10 @@
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
+#include "box_answer.h"
+#include "control.h"
 #include "core/backup_writer.h"
 #include "core/document_file.h"
-#include "tests/ui/box_answer.h"
-#include "tests/ui/control.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -182,7 +182,7 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     Form1& form = shared.window();
     shared.showInWindow(megabytes);
     DocumentBox& box = *control<DocumentBox>(form, "txtDisplayBox");
-    form.findChild<QAction*>(u"Search_Search"_s)->trigger();
+    trigger(form, "Search_Search");
     Form4* dialog = form.searchDialog();
     if (!dialog) {
         state.SkipWithError("the search command opened no dialog");
@@ -190,9 +190,8 @@ void searchFigure(benchmark::State& state, int megabytes, bool atEnd) {
     }
     waitForPaint(*dialog);
     const std::u16string_view word = atEnd ? wordAtEnd : missingWord;
-    dialog->findChild<QLineEdit*>(u"Text1"_s)
-        ->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
-    QPushButton* search = dialog->findChild<QPushButton*>(u"search"_s);
+    control<QLineEdit>(*dialog, "Text1")->setText(QString::fromUtf16(word.data(), qsizetype(word.size())));
+    QPushButton* search = control<QPushButton>(*dialog, "search");
     const qsizetype expectedStart = static_cast<qsizetype>(document.text.size() - word.size() - 2);
 
     for (auto _ : state) {

@@ -3,7 +3,8 @@
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
-#include "tests/ui/control.h"
+#include "control.h"
+#include "qt_files.h"
 #include "ui/application.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -94,7 +95,7 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
     installJapaneseUiFont();
     const std::filesystem::path program = options.scratch / "rss-program";
     std::filesystem::create_directories(program);
-    std::ofstream(program / "option.ini", std::ios::binary) << "[Data]\r\nCheck=1\r\nTime=0\r\n";
+    writeSettings(qtPath(program), "[Data]\r\nCheck=1\r\nTime=0\r\n");
     Form1 window(Form1::Places{qtPath(program), qtPath(options.scratch), {{"/", ""}}});
     window.load();
     showAndWaitForPaint(window);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers the widget benchmarks share: waiting for a real paint and the clock they all read. Modal
-// boxes are answered by the widget suites' BoxAnswer.
+// boxes are answered by the test support's BoxAnswer.
 
 #include <QApplication>
 #include <QEvent>

@@ -19,7 +19,7 @@ class TableReporter : public benchmark::ConsoleReporter {
     // Prints the table; the number of targets missed, or -1 when a figure or floor is missing.
     int printTable(std::ostream& out) const;
 
-  private:
+    // What the benchmarks reported under one name.
     struct Reading {
         // The median of the repetitions, their standard deviation and how many there were.
         double milliseconds = 0;
@@ -28,6 +28,8 @@ class TableReporter : public benchmark::ConsoleReporter {
         std::map<std::string, double> counters;
         bool failed = false;
     };
+
+  private:
     std::map<std::string, Reading> readings_;
 };
 

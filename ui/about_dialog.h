@@ -12,12 +12,6 @@ class Form3 : public SecondaryWindow {
   public:
     Form3();
 
-    QLabel* Label3;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Image1;
-    QPushButton* Command1;
-
   signals:
     void unloaded();
 
@@ -25,5 +19,12 @@ class Form3 : public SecondaryWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The controls, each named as its object is.
+    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* Command1 = nullptr;
+
     void Command1_Click();
 };

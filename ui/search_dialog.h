@@ -14,11 +14,6 @@ class Form4 : public SecondaryWindow {
   public:
     Form4(DocumentBox& box, QWidget& mainWindow);
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* search;
-    QPushButton* no;
-
   signals:
     void unloaded();
 
@@ -26,6 +21,12 @@ class Form4 : public SecondaryWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The controls, each named as its object is.
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* search = nullptr;
+    QPushButton* no = nullptr;
+
     void search_Click();
     void no_Click();
 

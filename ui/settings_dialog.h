@@ -17,14 +17,6 @@ class option1 : public SecondaryWindow {
     option1(QString settingsFile, BackupTimer& timer, QWidget& messageParent);
     void loadStep() override { option1_Load(); }
 
-    QGroupBox* Frame1;
-    QCheckBox* Check1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Text1;
-    QPushButton* cmd_option_ok;
-    QPushButton* cmd_option_notok;
-
   signals:
     void unloaded();
 
@@ -32,6 +24,15 @@ class option1 : public SecondaryWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The controls, each named as its object is.
+    QGroupBox* Frame1 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* cmd_option_ok = nullptr;
+    QPushButton* cmd_option_notok = nullptr;
+
     void buildControls();
     void option1_Load();
     bool loadSettings();

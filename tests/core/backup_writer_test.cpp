@@ -10,8 +10,10 @@
 #include "core/safe_write.h"
 #include "core/write_turn.h"
 
+#include "file_bytes.h"
 #include "file_times.h"
 #include "temporary_folder.h"
+#include "under_wine.h"
 
 #include <gtest/gtest.h>
 
@@ -42,30 +44,6 @@ using namespace std::chrono_literals;
 constexpr auto eventBound = 60s;
 
 namespace {
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<none>";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Wine names a folder by the name it was opened by, renamed or not, so a held folder cannot follow
-// a rename there.
-bool underWine() {
-#ifdef _WIN32
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
 
 FileForm snapshotOf(std::u16string_view text) {
     FileFormBlocks blocks;
@@ -340,6 +318,8 @@ TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
     writer.write(place, snapshotOf(u"third"));
     ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_TRUE(fs::is_empty(start));
+    // Wine names a folder by the name it was opened by, renamed or not, so a held folder cannot
+    // follow a rename there.
     if (underWine())
         std::fprintf(stderr, "[ WINE     ] not kept under Wine: a renamed folder is named anew\n");
     else

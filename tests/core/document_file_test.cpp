@@ -191,7 +191,7 @@ TEST_F(DocumentFile, SaveDocumentWritesTheFileFormAndLandsOnItsFile) {
     const WriteTurn::Moment beforeFailing = WriteTurn::now();
     EXPECT_FALSE(saveDocument(nowhere, text.fileForm()));
     EXPECT_FALSE(WriteTurn(nowhere).landedSince(beforeFailing));
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"memo.txt"});
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"memo.txt"});
 }
 
 TEST(DocumentFileBytes, AreTheTextInTheCodePageThenOneLineEnd) {

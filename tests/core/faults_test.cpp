@@ -2,6 +2,8 @@
 // form of this test is in safe_write_windows_test.cpp.
 #include "core/document_file.h"
 
+#include "file_bytes.h"
+#include "large_memo.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-// A large memo: Japanese lines with CR LF, each version of it a different length, so that a file
-// cut short or mixed from two versions can never pass for either.
-std::u16string largeMemo(char16_t mark, std::size_t lines) {
-    std::u16string text;
-    text.reserve(lines * 40);
-    for (std::size_t i = 0; i < lines; ++i) {
-        text += u"メモの行 ";
-        text += mark;
-        text += u" ｶﾀｶﾅ and ASCII ";
-        text += std::u16string(i % 17, mark);
-        text += u"\r\n";
-    }
-    return text;
-}
 
 class KilledWhileSaving : public ::testing::Test {
   protected:

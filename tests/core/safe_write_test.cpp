@@ -75,7 +75,7 @@ TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(readBytes(path), "\x82\xa0\r\n\0x"s);
     EXPECT_TRUE(replaceFileSafely(path, ""));
     EXPECT_EQ(readBytes(path), "");
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"a.txt"});
     umask(earlier);
 }
 
@@ -102,7 +102,7 @@ TEST_F(SafeWrite, TwoThreadsReplaceTwoFilesOfOneFolderAtOnce) {
     EXPECT_EQ(backupSaved, rounds);
     EXPECT_EQ(readBytes(folder / "memo.txt"), std::string(rounds, 'm'));
     EXPECT_EQ(readBytes(folder / "BackUp.txt"), std::string(rounds, 'b'));
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 TEST_F(SafeWrite, KeepsTheFilesModeAndOwner) {
@@ -135,7 +135,7 @@ TEST_F(SafeWrite, FollowsSymbolicLinksToTheirFileAndKeepsTheLinks) {
     fs::create_symlink("link.txt", folder / "chain.txt");
     fs::create_symlink(other / "far.txt", folder / "far-link.txt");
     fs::create_symlink("other/made.txt", folder / "dangling.txt");
-    const std::vector<std::string> before = entries(folder);
+    const std::vector<std::string> before = entriesOf(folder);
     const struct {
         const char* link;
         fs::path file;
@@ -152,8 +152,8 @@ TEST_F(SafeWrite, FollowsSymbolicLinksToTheirFileAndKeepsTheLinks) {
         EXPECT_TRUE(fs::is_symlink(folder / c.link));
         EXPECT_EQ(readBytes(c.file), text);
     }
-    EXPECT_EQ(entries(folder), before);
-    EXPECT_EQ(entries(other), (std::vector<std::string>{"far.txt", "made.txt"}));
+    EXPECT_EQ(entriesOf(folder), before);
+    EXPECT_EQ(entriesOf(other), (std::vector<std::string>{"far.txt", "made.txt"}));
 }
 
 // The kernel's protected-symlinks rule: in a sticky folder that anyone may write, a link is followed
@@ -192,7 +192,7 @@ TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
         EXPECT_EQ(readBytes(target), c.followed ? "memo" : "precious");
         EXPECT_EQ(fs::read_symlink(place / "BackUp.txt"), target);
         EXPECT_EQ(statOf(place / "BackUp.txt").st_uid, c.linkOwner);
-        EXPECT_EQ(entries(place), std::vector<std::string>{"BackUp.txt"});
+        EXPECT_EQ(entriesOf(place), std::vector<std::string>{"BackUp.txt"});
     }
 
     // Every link of a chain is held to the rule, wherever the chain starts.
@@ -206,7 +206,8 @@ TEST_F(SafeWrite, FollowsAnotherUsersLinkOnlyOutsideSharedFolders) {
         EXPECT_FALSE(replaceFileSafely(start, "memo"));
         EXPECT_EQ(readBytes(folder / "target-0.txt"), "precious");
     }
-    EXPECT_EQ(entries(shared), (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
+    EXPECT_EQ(entriesOf(shared),
+              (std::vector<std::string>{"BackUp.txt", "own-in-shared.txt", "planted.txt"}));
 }
 
 // The race the rule above would lose if it were checked by name and then written by name: another
@@ -262,8 +263,8 @@ TEST_F(SafeWrite, NeverWritesThroughALinkSwappedInWhileItSaves) {
 
     EXPECT_EQ(readBytes(victim), "precious");
     EXPECT_EQ(statOf(victim).st_ino, victimInode);
-    EXPECT_EQ(entries(shared), std::vector<std::string>{"BackUp.txt"});
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"own", "shared", "stage", "victim.txt"}));
+    EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"BackUp.txt"});
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"own", "shared", "stage", "victim.txt"}));
 }
 
 TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
@@ -276,7 +277,7 @@ TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
     fs::create_symlink("read-only.txt", folder / "read-only-link.txt");
     fs::create_symlink("loop-b", folder / "loop-a");
     fs::create_symlink("loop-a", folder / "loop-b");
-    const std::vector<std::string> before = entries(folder);
+    const std::vector<std::string> before = entriesOf(folder);
     const struct {
         const char* name;
         fs::path path;
@@ -299,7 +300,7 @@ TEST_F(SafeWrite, FailsAndLeavesTheEarlierFileAsItWas) {
         EXPECT_EQ(readBytes(old), "old text");
         EXPECT_EQ(readBytes(folder / "read-only.txt"), "old text");
         EXPECT_EQ(statOf(folder / "read-only.txt").st_mode & 07777, 0444u);
-        EXPECT_EQ(entries(folder), before);
+        EXPECT_EQ(entriesOf(folder), before);
         EXPECT_TRUE(fs::is_empty(folder / "sub"));
     }
 }
@@ -326,11 +327,11 @@ TEST_F(SafeWrite, NonRootUserIsHeldToThePermissionsAndWritesInPlaceWhereTheFolde
     EXPECT_EQ(readBytes(closed / "mine.txt"), "new");
     EXPECT_EQ(statOf(closed / "mine.txt").st_ino, inode);
     EXPECT_EQ(saveAsNobody(closed / "new.txt", "new"), 0);
-    EXPECT_EQ(entries(closed), std::vector<std::string>{"mine.txt"});
+    EXPECT_EQ(entriesOf(closed), std::vector<std::string>{"mine.txt"});
 
     EXPECT_EQ(saveAsNobody(open / "theirs.txt", "new"), 0);
     EXPECT_EQ(readBytes(open / "theirs.txt"), "old text");
-    EXPECT_EQ(entries(open), std::vector<std::string>{"theirs.txt"});
+    EXPECT_EQ(entriesOf(open), std::vector<std::string>{"theirs.txt"});
 }
 
 // What the backup asks for: where no temporary file can be made, it writes nothing, since a file
@@ -341,7 +342,7 @@ TEST_F(SafeWrite, WithoutInPlaceWritingNothingIsWrittenWhereTheFolderTakesNoNewF
     noInPlace.mayWriteInPlace = false;
     const auto unchanged = [](const fs::path& path, ino_t inode) {
         return readBytes(path) == "old text" && statOf(path).st_ino == inode &&
-               entries(path.parent_path()) == std::vector<std::string>{path.filename().string()};
+               entriesOf(path.parent_path()) == std::vector<std::string>{path.filename().string()};
     };
 
     // A folder the user may not write, with a file the user may.
@@ -406,7 +407,7 @@ TEST_F(SafeWrite, ACancelledReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
         EXPECT_FALSE(replaceFileSafely(path, "new text", options));
         EXPECT_TRUE(cancel.cancelled());
         EXPECT_EQ(readBytes(path), "old text");
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
     }
 
     const std::string large(64 << 20, 'x');
@@ -430,13 +431,13 @@ TEST_F(SafeWrite, ACancelledReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
         if (!done) {
             caughtInFlight = true;
             cancel.cancel();
-            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+            EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
         }
         writer.join();
         if (caughtInFlight) {
             EXPECT_FALSE(replaced);
             EXPECT_EQ(readBytes(path), "old text");
-            EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+            EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
         }
     }
     EXPECT_TRUE(caughtInFlight);
@@ -489,7 +490,7 @@ TEST_F(SafeWrite, AReplacementRemovesWhatKilledWritesLeftInItsFolder) {
     std::sort(stay.begin(), stay.end());
 
     ASSERT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
-    EXPECT_EQ(entries(folder), stay);
+    EXPECT_EQ(entriesOf(folder), stay);
     EXPECT_EQ(readBytes(folder / "linked.txt"), "linked.txt");
 }
 
@@ -512,7 +513,7 @@ TEST_F(SafeWrite, AnotherWritersTemporaryFileIsNoLeftover) {
         EXPECT_EQ(fs::file_size(memo), size);
     }
     EXPECT_TRUE(caught) << "the other copy's write never lasted past this one";
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 // A small file system of its own, in a mount namespace that ends with the child.
@@ -529,7 +530,7 @@ TEST_F(SafeWrite, FullDiskFailsAndLeavesTheEarlierFileAsItWas) {
         const fs::path path = disk / "memo.txt";
         if (!replaceFileSafely(path, small)) return 10;
         if (replaceFileSafely(path, large)) return 11;
-        if (readBytes(path) != small || entries(disk) != std::vector<std::string>{"memo.txt"}) return 12;
+        if (readBytes(path) != small || entriesOf(disk) != std::vector<std::string>{"memo.txt"}) return 12;
         // In place, where the folder takes no new file.
         const fs::path closed = disk / "closed";
         fs::create_directory(closed);
@@ -540,7 +541,7 @@ TEST_F(SafeWrite, FullDiskFailsAndLeavesTheEarlierFileAsItWas) {
         if (!replaceFileSafely(closed / "mine.txt", small)) return 21;
         if (replaceFileSafely(closed / "mine.txt", large)) return 22;
         if (readBytes(closed / "mine.txt") != small ||
-            entries(closed) != std::vector<std::string>{"mine.txt"})
+            entriesOf(closed) != std::vector<std::string>{"mine.txt"})
             return 23;
         return 0;
     });

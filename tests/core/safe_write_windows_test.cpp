@@ -11,7 +11,9 @@
 #include "core/safe_write.h"
 
 #include "file_bytes.h"
+#include "large_memo.h"
 #include "temporary_folder.h"
+#include "under_wine.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool underWine() {
-    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-}
 
 // A promise only Windows keeps fails the test there and is reported under Wine.
 void expectOnWindows(bool kept, const std::string& promise, bool excusedUnderWine = true) {
@@ -125,7 +122,7 @@ TEST_F(SafeWriteOnWindows, CreatesOrReplacesTheFileShownAndLeavesNothingElse) {
     EXPECT_EQ(attributesOf(path) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_TRUE(replaceFileSafely(path, ""));
     EXPECT_EQ(readBytes(path), "");
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"a.txt"});
 }
 
 // The saved file shows as the file it replaced did: hidden only where that one was.
@@ -148,7 +145,7 @@ TEST_F(SafeWriteOnWindows, KeepsTheFilesHiddenAndSystemAttributesAndItsCreationT
         expectOnWindows(CompareFileTime(&now, &created) == 0,
                         "a save keeps the creation time of the file it replaces",
                         !creationTimesCanBeSet(folder));
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"memo.txt"});
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"memo.txt"});
         ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
         fs::remove(path);
     }
@@ -160,7 +157,7 @@ TEST_F(SafeWriteOnWindows, FailsAndLeavesTheEarlierFileAsItWas) {
     fs::create_directory(folder / "sub");
     writeBytes(folder / "read-only.txt", "old text");
     ASSERT_TRUE(SetFileAttributesW((folder / "read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::vector<std::string> before = entries(folder);
+    const std::vector<std::string> before = entriesOf(folder);
     const struct {
         const char* name;
         fs::path path;
@@ -185,7 +182,7 @@ TEST_F(SafeWriteOnWindows, FailsAndLeavesTheEarlierFileAsItWas) {
         EXPECT_EQ(readBytes(old), "old text");
         EXPECT_EQ(readBytes(folder / "read-only.txt"), "old text");
         EXPECT_NE(attributesOf(folder / "read-only.txt") & FILE_ATTRIBUTE_READONLY, 0u);
-        EXPECT_EQ(entries(folder), before);
+        EXPECT_EQ(entriesOf(folder), before);
         EXPECT_TRUE(fs::is_empty(folder / "sub"));
     }
 }
@@ -227,7 +224,7 @@ TEST_F(SafeWriteOnWindows, AFailedReplaceNeverLosesTheText) {
                 const std::string bytes = readBytes(entry.path());
                 kept = kept || bytes == oldText || bytes == newText;
             }
-            EXPECT_TRUE(kept) << "neither the old nor the new text is left in " << entries(folder).size()
+            EXPECT_TRUE(kept) << "neither the old nor the new text is left in " << entriesOf(folder).size()
                               << " files";
         }
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -257,7 +254,7 @@ TEST_F(SafeWriteOnWindows, ACancelRemovesTheTemporaryFileAtOnceAndKeepsTheEarlie
         cancel.cancel();
         EXPECT_FALSE(replaceFileSafely(path, "new text", {.cancel = &cancel}));
         EXPECT_EQ(readBytes(path), "old text");
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
     }
     // Larger each time a replacement ends before the cancel catches it in flight.
     bool caught = false;
@@ -288,24 +285,9 @@ TEST_F(SafeWriteOnWindows, ACancelRemovesTheTemporaryFileAtOnceAndKeepsTheEarlie
         expectOnWindows(left.empty(), "a cancel removes the temporary file while its thread still writes",
                         !openFilesCanLeaveAtOnce(folder));
         EXPECT_EQ(readBytes(path), "old text");
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"BackUp.txt"});
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
     }
     EXPECT_TRUE(caught) << "no replacement was still in flight when it was cancelled";
-}
-
-// A large memo: Japanese lines with CR LF, each version of it a different length, so that a file
-// cut short or mixed from two versions can never pass for either.
-std::u16string largeMemo(char16_t mark, std::size_t lines) {
-    std::u16string text;
-    text.reserve(lines * 40);
-    for (std::size_t i = 0; i < lines; ++i) {
-        text += u"メモの行 ";
-        text += mark;
-        text += u" ｶﾀｶﾅ and ASCII ";
-        text += std::u16string(i % 17, mark);
-        text += u"\r\n";
-    }
-    return text;
 }
 
 // Two versions of a memo to kill saves of, and a much larger one whose save lasts well past another
@@ -578,7 +560,7 @@ TEST_F(KilledWhileSaving, AReplacementRemovesWhatKilledSavesLeftInItsFolder) {
     std::sort(stay.begin(), stay.end());
 
     ASSERT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
-    EXPECT_EQ(entries(folder), stay);
+    EXPECT_EQ(entriesOf(folder), stay);
 }
 
 // Two copies of the program writing into one folder at once: the one that clears leftovers away
@@ -606,7 +588,7 @@ TEST_F(KilledWhileSaving, AnotherWritersTemporaryFileIsNoLeftover) {
         EXPECT_EQ(readBytes(memo), documentFileBytes(memoVersion(version)));
     }
     EXPECT_TRUE(caught) << "the other copy's save never lasted past this one";
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 } // namespace

@@ -165,12 +165,10 @@ class tst_CentredWindows : public MainWindowSuite {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("needs an X display: run it through on_x_display.sh");
         framed_ = qEnvironmentVariable("NUPEKA_WINDOW_MANAGER") == u"openbox"_s;
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=1500\r\n"));
         firstSight_ = std::make_unique<FirstSight>();
         // The start-up of the editor itself.
         prepareApplication(*qApp);
-        window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
+        open({.shown = false, .settings = "[Data]\r\nCheck=0\r\nTime=1500\r\n"});
         window_->load();
         centreOnScreen(*window_);
         window_->show();

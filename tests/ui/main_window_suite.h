@@ -1,8 +1,8 @@
 #pragma once
 
 // The base of the suites that drive the main window: a folder of the test's own as the program
-// folder, the window over it, its controls and menu items by object name, and the check that a test
-// left no window open.
+// folder, the window over it and its settings file, its controls and menu items by object name (the
+// one way every suite reaches a window), and the check that a test left no window open.
 
 #include "control.h"
 #include "suite_support.h"
@@ -20,26 +20,38 @@ class MainWindowSuite : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Form1> window_;
 
-    // A fresh folder, and the main window over it, shown and active.
-    Form1& open() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path()});
+    // The main window over the test's places, shown and active unless told otherwise. The program
+    // folder is the test's folder dir_ unless given: the one the test made, or a fresh one.
+    Form1& open(TestPlaces places = {}) {
+        if (places.programFolder.isEmpty()) {
+            if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
+            places.programFolder = dir_->path();
+        }
+        const bool shown = places.shown;
+        window_ = makeMainWindow(std::move(places));
+        if (shown) [&] { QVERIFY(QApplication::activeWindow() == window_.get()); }();
         return *window_;
     }
+    // Writes the test folder's "option.ini".
+    void writeSettings(const QByteArray& bytes) const {
+        QVERIFY(dir_);
+        QVERIFY(::writeSettings(dir_->path(), bytes));
+    }
 
-    // The main window's control of that type and name.
-    template <class T> T* control(const char* name) const {
-        if (!window_) qFatal("no main window to find \"%s\" in", name);
+    // The main window's control or menu item of that type and name, or another window's.
+    template <class T> T* control(QAnyStringView name) const {
+        if (!window_) qFatal("no main window to find \"%s\" in", qPrintable(name.toString()));
         return ::control<T>(*window_, name);
     }
-    // A menu item by its object name, spelled either way.
-    QAction* action(const char* name) const { return control<QAction>(name); }
-    QAction* action(const char16_t* name) const {
-        return action(QString::fromUtf16(name).toLatin1().constData());
+    template <class T> static T* control(const QObject& window, QAnyStringView name) {
+        return ::control<T>(window, name);
     }
-    // Runs a menu item; blocks while a message box it opens is open.
-    void trigger(const char* name) const { action(name)->trigger(); }
-    void trigger(const char16_t* name) const { action(name)->trigger(); }
+    // A menu item of the main window by its object name.
+    QAction* action(QAnyStringView name) const { return control<QAction>(name); }
+    // Runs a menu item of the main window, or of another window; blocks while a message box it opens
+    // is open.
+    void trigger(QAnyStringView name) const { action(name)->trigger(); }
+    static void trigger(const QObject& window, QAnyStringView name) { ::trigger(window, name); }
 
     // How many windows of that class (or derived from it) are open on screen.
     static int visibleWindowsOf(const QMetaObject& kind) {

@@ -1,10 +1,13 @@
 #pragma once
 
-// Shared by the widget suites: the main window over places of the test's own, files as bytes, and
-// the answerer of the modal message boxes that a trigger opens.
+// Shared by the widget suites: the main window over places of the test's own and the waits for a
+// file's bytes; files as bytes, controls by name and the answerer of message boxes come from the
+// test support.
 
 #include "box_answer.h"
-#include "core/write_turn.h"
+#include "control.h"
+#include "qt_files.h"
+#include "ui/document_box.h"
 #include "ui/form1.h"
 
 #include <QDir>
@@ -12,12 +15,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 // The outer bound of the suites' waits for an event (a file written, a tick, a window shown): only a
 // safety net against a hang. Every wait ends on its event, which no machine, however busy, takes
@@ -29,61 +31,38 @@ inline std::vector<Volume> rootDriveOnly() {
     return {{QDir::toNativeSeparators(QDir::rootPath()).toStdString(), ""}};
 }
 
-// Where a test's main window stands. The current directory is the program folder unless given, and
-// the root drive is the only drive unless others are given.
+// Where a test's main window stands and what it starts with. The current directory is the program
+// folder unless given, and the root drive is the only drive unless others are given.
 struct TestPlaces {
-    QString programFolder;
+    QString programFolder = {};
     QString currentDirectory = {};
     std::vector<Volume> volumes = rootDriveOnly();
     // Shown and active, or not shown at all.
     bool shown = true;
+    // Written as "option.ini" into the program folder before the window is made, where given.
+    std::optional<QByteArray> settings = std::nullopt;
+    // Put into the text box once the window is made (and shown), where given.
+    std::optional<std::u16string> document = std::nullopt;
+    // What Exit's end of the process runs: nothing unless given.
+    std::function<void()> endProcess = [] {};
 };
 
-// The main window over the test's places, the one way every suite builds it. Exit ends nothing.
+// The main window over the test's places, the one way every suite builds it.
 inline std::unique_ptr<Form1> makeMainWindow(TestPlaces places) {
+    if (places.settings && !writeSettings(places.programFolder, *places.settings))
+        QTest::qFail("option.ini could not be written", __FILE__, __LINE__);
     const QString current =
         places.currentDirectory.isEmpty() ? places.programFolder : places.currentDirectory;
     auto window =
         std::make_unique<Form1>(Form1::Places{places.programFolder, current, std::move(places.volumes)});
-    window->setEndProcess([] {});
+    window->setEndProcess(std::move(places.endProcess));
     if (places.shown) {
         window->show();
         window->activateWindow();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(window.get());
     }
+    if (places.document) control<DocumentBox>(*window, "txtDisplayBox")->setDocumentText(*places.document);
     return window;
-}
-
-// The bytes of a file, or "<none>" where there is none to read. On Windows the file is opened as a
-// reader that lets others replace or delete it meanwhile; even so, under Wine a replace of the file
-// fails while it is open here: a test that looks at a file while it may be written reads it with
-// readFileBytesInTurn.
-inline QByteArray readFileBytes(const QString& path) {
-#ifdef _WIN32
-    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                                    GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return QByteArray("<none>");
-    QByteArray bytes;
-    char block[65536];
-    DWORD got = 0;
-    bool read = true;
-    while ((read = ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0)
-        bytes.append(block, got);
-    CloseHandle(file);
-    return read ? bytes : QByteArray("<none>");
-#else
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-#endif
-}
-
-// The bytes of a file, read while holding the file's write turn (core/write_turn.h), so that the
-// read never overlaps a write of it, which would fail under Wine and be dropped. Not to be called
-// while this thread holds that turn itself.
-inline QByteArray readFileBytesInTurn(const QString& path) {
-    const WriteTurn turn(std::filesystem::path(path.toStdU16String()));
-    return readFileBytes(path);
 }
 
 // The bytes of a file as soon as they are `expected`, or the last bytes read once the bound has
@@ -99,10 +78,4 @@ inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expe
         bytes = readFileBytesInTurn(path);
     }
     return bytes;
-}
-
-// Writes a whole file; false where it could not.
-inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

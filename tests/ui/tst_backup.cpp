@@ -8,6 +8,7 @@
 #include "ui/document_box.h"
 #include "ui/end_signal.h"
 #include "ui/form1.h"
+#include "under_wine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +30,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #ifdef __linux__
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -50,27 +48,9 @@
 
 using namespace Qt::StringLiterals;
 
-// What Wine does not do as Windows does is reported there, not failed.
-static bool underWine() {
-#ifdef _WIN32
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
-
 class tst_Backup : public MainWindowSuite {
     Q_OBJECT
 
-    // Not shown: the ticks need no window on screen.
-    Form1& makeWindow(const QString& currentDirectory = {}) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        window_ = makeMainWindow({dir_->path(), currentDirectory, rootDriveOnly(), false});
-        return *window_;
-    }
-    void writeSettings(const QByteArray& bytes) {
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
-    }
     // Read in the file's turn: see readFileBytesInTurn.
     QByteArray backupBytes() const { return readFileBytesInTurn(dir_->filePath(u"BackUp.txt"_s)); }
     // While ticks go on writing it: see fileBytesOnceEqual.
@@ -81,17 +61,14 @@ class tst_Backup : public MainWindowSuite {
     static QByteArray fileForm(const DocumentBox& box) {
         return QByteArray::fromStdString(documentFileBytes(box.documentText()));
     }
-    // The window with its backup on and no ticks but those a test emits.
+    // The window with its backup on and no ticks but those a test emits; not shown, since the ticks
+    // need no window on screen.
     Form1& makeTickedByHand() {
-        Form1& w = makeWindow();
+        Form1& w = open({.shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
         w.load();
         control<DocumentBox>("txtDisplayBox")->show();
         return w;
-    }
-    static QStringList entriesOf(const QString& folder) {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Name);
     }
 
 #ifndef _WIN32
@@ -173,7 +150,7 @@ class tst_Backup : public MainWindowSuite {
 
     // The table of what the settings do is the core's; this shows the window's timer follows it.
     void armingSetsTheWindowsTimerFromTheSettingsFile() {
-        Form1& w = makeWindow();
+        Form1& w = open({.shown = false});
         writeSettings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
         w.load();
         QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
@@ -186,7 +163,7 @@ class tst_Backup : public MainWindowSuite {
     }
 
     void firstRunLoadLeavesTheLayoutState() {
-        Form1& w = makeWindow();
+        Form1& w = open({.shown = false});
         w.load();
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 1000);
@@ -197,7 +174,7 @@ class tst_Backup : public MainWindowSuite {
     // only copy of what was typed there: a start that changes nothing keeps it through its ticks and
     // its close, and the ticks still read the settings.
     void anUntouchedStartLeavesTheEarlierBackupAsItIs() {
-        Form1& w = makeWindow();
+        Form1& w = open({.shown = false});
         const QByteArray earlier = "\x82\xa0 an earlier run's text\r\n";
         QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
@@ -335,7 +312,7 @@ class tst_Backup : public MainWindowSuite {
     }
 
     void ticksWriteTheDocumentAndFollowHandEdits() {
-        Form1& w = makeWindow();
+        Form1& w = open({.shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=20\r\n");
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"あいう\r\nabc");
         w.load();
@@ -416,7 +393,7 @@ class tst_Backup : public MainWindowSuite {
             current = place->filePath(u"missing"_s);
         }
 
-        Form1& w = makeWindow(current);
+        Form1& w = open({.currentDirectory = current, .shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
@@ -525,19 +502,12 @@ class tst_Backup : public MainWindowSuite {
         const QString filler = place + u"/filler"_s;
         if (fullDisk) {
             // Room for the earlier backup, not for a new one beside it.
-            QFile fill(filler);
-            QVERIFY(fill.open(QIODevice::WriteOnly));
-            const QByteArray block(1024, 'f');
-            while (fill.write(block) == block.size() && fill.flush()) {
-            }
-            fill.close();
-            QVERIFY(fill.resize(std::max<qint64>(0, fill.size() - (16 << 10))));
+            QVERIFY(leaveFree(place, 16 << 10));
         } else {
             QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0444), 0);
         }
 
-        window_ = makeMainWindow({dir_->path(), place, rootDriveOnly(), false});
-        Form1& w = *window_;
+        Form1& w = open({.currentDirectory = place, .shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
         std::u16string text;
         for (int i = 0; i < 1000; ++i)
@@ -565,9 +535,9 @@ class tst_Backup : public MainWindowSuite {
     // A tick whose text has not changed leaves the file as the last write left it: no new file, no
     // new modification time. A file that is not that any more is written again at the next tick.
     void anUnchangedTickRewritesNothing() {
-        Form1& w = makeTickedByHand();
-        DocumentBox& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
-        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
+        makeTickedByHand();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        BackupTimer& timer = *control<BackupTimer>("Timer1");
         std::u16string text;
         for (int i = 0; i < 5000; ++i)
             text += u"変わらない行 unchanged\r\n";
@@ -620,9 +590,9 @@ class tst_Backup : public MainWindowSuite {
     // snapshot waits behind it: both were taken before the save, and neither is written over it.
     void aSaveToTheBackupsOwnPathIsNotOverwrittenByAnOlderSnapshot() {
         Form1& w = makeTickedByHand();
-        auto& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
-        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"BackUp.txt"_s);
+        auto& box = *control<DocumentBox>("txtDisplayBox");
+        BackupTimer& timer = *control<BackupTimer>("Timer1");
+        control<QLineEdit>("txtFileName")->setText(u"BackUp.txt"_s);
         // Another writer of the file holds it a while, so the backup's write and then the save wait.
         std::atomic<bool> holding{false};
         std::thread other([&] {
@@ -640,7 +610,7 @@ class tst_Backup : public MainWindowSuite {
         box.setDocumentText(u"saved");
         {
             BoxAnswer yes(QMessageBox::YesRole, &w);
-            w.findChild<QAction*>(u"file_save"_s)->trigger();
+            trigger("file_save");
             QVERIFY(yes.seen().shown);
             QCOMPARE(yes.count(), 1);
         }
@@ -659,12 +629,11 @@ class tst_Backup : public MainWindowSuite {
         const QString start = dir_->filePath(u"start"_s);
         const QString renamed = dir_->filePath(u"renamed"_s);
         QVERIFY(QDir().mkdir(start));
-        window_ = makeMainWindow({dir_->path(), start, rootDriveOnly(), false});
-        Form1& w = *window_;
+        Form1& w = open({.currentDirectory = start, .shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
         w.load();
-        auto& box = *w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
-        BackupTimer& timer = *w.findChild<BackupTimer*>(u"Timer1"_s);
+        auto& box = *control<DocumentBox>("txtDisplayBox");
+        BackupTimer& timer = *control<BackupTimer>("Timer1");
         box.setDocumentText(u"first");
         emit timer.Timer();
         QCOMPARE(fileBytesOnceEqual(start + u"/BackUp.txt"_s, "first\r\n"), QByteArray("first\r\n"));
@@ -695,8 +664,7 @@ class tst_Backup : public MainWindowSuite {
         QVERIFY(QDir().mkdir(place));
         const QString backup = place + u"/BackUp.txt"_s;
         QVERIFY(writeFileBytes(backup, "earlier\r\n"));
-        window_ = makeMainWindow({dir_->path(), place, rootDriveOnly(), false});
-        Form1& w = *window_;
+        Form1& w = open({.currentDirectory = place, .shown = false});
         writeSettings("[Data]\r\nCheck=1\r\nTime=0\r\n");
         w.load();
 
@@ -720,8 +688,8 @@ class tst_Backup : public MainWindowSuite {
         QVERIFY(!writeFileBytes(place + u"/probe"_s, "x"));
         QVERIFY(writeFileBytes(backup, "earlier\r\n"));
 
-        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(u"new text");
-        emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
+        emit control<BackupTimer>("Timer1")->Timer();
         QVERIFY(!QApplication::activeModalWidget());
         // The window's end waits for the write.
         window_.reset();
@@ -742,8 +710,8 @@ class tst_Backup : public MainWindowSuite {
             big += u"終了の間も書く line being written\r\n";
         const QByteArray earlier = "earlier\r\n";
         QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
-        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(big);
-        emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(big);
+        emit control<BackupTimer>("Timer1")->Timer();
         QCOMPARE(::raise(SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), eventBoundMs);
         window_.reset();

@@ -113,12 +113,11 @@ class tst_Browser : public MainWindowSuite {
             QVERIFY(hide(at(QString::fromUtf16(hidden))));
     }
 
-    Form1& open(const QString& currentDirectory, std::vector<Volume> volumes) {
-        window_ = makeMainWindow({dir_->path(), currentDirectory, std::move(volumes)});
-        [&] { QVERIFY(QApplication::activeWindow() == window_.get()); }();
-        return *window_;
+    // The window over work/, with the test's root as its drive unless other volumes are given.
+    TestPlaces inWork(std::vector<Volume> volumes = {}) const {
+        if (volumes.empty()) volumes = {{root_.toStdString(), ""}};
+        return {.currentDirectory = work_, .volumes = std::move(volumes)};
     }
-    Form1& open() { return open(work_, {{root_.toStdString(), ""}}); }
     std::string root(const QString& relative) const { return (at(relative) + separator_).toStdString(); }
     void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
 
@@ -130,7 +129,7 @@ class tst_Browser : public MainWindowSuite {
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void startsOnTheCurrentDirectory() {
-        open();
+        open(inWork());
         QCOMPARE(control<DriveList>("Drive1")->currentText(), root_);
         QCOMPARE(control<DriveList>("Drive1")->drive(), root_);
         QCOMPARE(control<FolderList>("Dir1")->path(), work_);
@@ -157,7 +156,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void pathKeepsTheSeparatorOnlyAtTheRoot() {
-        open();
+        open(inWork());
         QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         QVERIFY(control<FolderList>("Dir1")->setPath(at(u"work/sub/"_s)));
         QCOMPARE(control<FolderList>("Dir1")->path(), at(u"work/sub"_s));
@@ -176,7 +175,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void walksFromTheRootByDoubleClickAndEnter() {
-        open();
+        open(inWork());
         QVERIFY(control<FolderList>("Dir1")->setPath(root_));
         QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         const QStringList parts = partsOf(work_);
@@ -202,7 +201,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void selectingAFolderOnlyShowsTheHint() {
-        Form1& w = open();
+        Form1& w = open(inWork());
         QSignalSpy clicked(control<FolderList>("Dir1"), &FolderList::Click);
         QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         click(*control<FolderList>("Dir1"), folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
@@ -223,7 +222,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void aFileClickCopiesItsNameAndADoubleClickLoadsIt() {
-        Form1& w = open();
+        Form1& w = open(inWork());
         QStringList order;
         connect(control<FileList>("File1"), &FileList::Click, this,
                 [&] { order << u"Click "_s + control<QLineEdit>("txtFileName")->text(); });
@@ -256,7 +255,7 @@ class tst_Browser : public MainWindowSuite {
     // Enter on a file loads it as a double-click does: on the one the arrow keys reached, and on the
     // one the focus lands on unselected, which it names first.
     void enterInTheFileListLoads() {
-        open();
+        open(inWork());
         QStringList order;
         auto* list = control<FileList>("File1");
         connect(list, &FileList::Click, this,
@@ -284,7 +283,7 @@ class tst_Browser : public MainWindowSuite {
             makeFolder(u"work/"_s + common + end);
             write(u"work/"_s + common + end + u".txt"_s);
         }
-        open();
+        open(inWork());
         const auto tipOf = [](QListWidget& list, QListWidgetItem* item) {
             QToolTip::hideText();
             const QPoint at = placeOf(list, item);
@@ -329,7 +328,7 @@ class tst_Browser : public MainWindowSuite {
         QFETCH(QString, name);
         QFETCH(QStringList, listed);
         QFETCH(QString, selected);
-        open();
+        open(inWork());
         auto* list = control<FileList>("File1");
         click(*list, fileEntry(*list, u"b.txt"_s));
         QSignalSpy clicks(list, &FileList::Click);
@@ -348,7 +347,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {
-        open();
+        open(inWork());
         click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
         doubleClick(*control<FolderList>("Dir1"),
                     folderEntry(*control<FolderList>("Dir1"), at(u"work/sub"_s)));
@@ -362,7 +361,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void thePatternItemsAndRefresh() {
-        open();
+        open(inWork());
         press(Qt::Key_F9);
         QCOMPARE(control<FileList>("File1")->pattern(), u"*.*"_s);
         QCOMPARE(
@@ -400,7 +399,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void choosingADriveMovesBothLists() {
-        open(work_, {{root_.toStdString(), ""}, {root(u"vol"_s), "データ"}});
+        open(inWork({{root_.toStdString(), ""}, {root(u"vol"_s), "データ"}}));
         QCOMPARE(control<DriveList>("Drive1")->itemText(1), at(u"vol/ [データ]"_s));
         QSignalSpy driveChanged(control<DriveList>("Drive1"), &DriveList::Change);
         QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Down);
@@ -418,7 +417,8 @@ class tst_Browser : public MainWindowSuite {
 
     void theCurrentFolderOfADriveFollowsTheLongestRoot() {
         // The current directory lies on both roots as text; the longer one holds it.
-        open(at(u"vol/inner"_s), {{root_.toStdString(), ""}, {root(u"vol"_s), ""}});
+        open({.currentDirectory = at(u"vol/inner"_s),
+              .volumes = {{root_.toStdString(), ""}, {root(u"vol"_s), ""}}});
         QCOMPARE(control<DriveList>("Drive1")->currentIndex(), 1);
         QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Up);
         QCOMPARE(control<FolderList>("Dir1")->path(), root_);
@@ -428,7 +428,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void aDriveThatCannotBeReadShowsTheMessageOnce() {
-        open(work_, {{root_.toStdString(), ""}, {root(u"absent"_s), ""}});
+        open(inWork({{root_.toStdString(), ""}, {root(u"absent"_s), ""}}));
         click(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s));
         BoxAnswer ok(QMessageBox::AcceptRole);
         QTest::keyClick(control<DriveList>("Drive1"), Qt::Key_Down);
@@ -448,7 +448,7 @@ class tst_Browser : public MainWindowSuite {
     }
 
     void aFolderThatVanishesLeavesTheListsUsable() {
-        open();
+        open(inWork());
         QSignalSpy changed(control<FolderList>("Dir1"), &FolderList::Change);
         // Opening an entry whose folder is gone leaves everything as it was.
         QVERIFY(QDir(at(u"work/Zeta"_s)).removeRecursively());

@@ -117,16 +117,17 @@ class tst_Dialogs : public MainWindowSuite {
         QTest::addColumn<const Dialog*>("dialog");
         QTest::addColumn<CloseStep>("closeIt");
         const CloseStep closeBox = [](QWidget& d) { QVERIFY(d.close()); };
-        QTest::newRow("About, OK") << &about
-                                   << CloseStep([](QWidget& d) { click(static_cast<Form3&>(d).Command1); });
+        QTest::newRow("About, OK") << &about << CloseStep([](QWidget& d) {
+            click(control<QPushButton>(d, "Command1"));
+        });
         QTest::newRow("About, close box") << &about << closeBox;
         QTest::newRow("Search, 閉じる")
-            << &search << CloseStep([](QWidget& d) { click(static_cast<Form4&>(d).no); });
+            << &search << CloseStep([](QWidget& d) { click(control<QPushButton>(d, "no")); });
         QTest::newRow("Search, close box") << &search << closeBox;
         QTest::newRow("Settings, OK")
-            << &settings << CloseStep([](QWidget& d) { click(static_cast<option1&>(d).cmd_option_ok); });
+            << &settings << CloseStep([](QWidget& d) { click(control<QPushButton>(d, "cmd_option_ok")); });
         QTest::newRow("Settings, cancel")
-            << &settings << CloseStep([](QWidget& d) { click(static_cast<option1&>(d).cmd_option_notok); });
+            << &settings << CloseStep([](QWidget& d) { click(control<QPushButton>(d, "cmd_option_notok")); });
         QTest::newRow("Settings, close box") << &settings << closeBox;
     }
 
@@ -186,9 +187,7 @@ class tst_Dialogs : public MainWindowSuite {
     // smaller than the main window (tests/CMakeLists.txt).
     void openCentredWithTheirTopLeftOnTheScreen() {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=1000\r\n"));
-        window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
+        open({.shown = false, .settings = "[Data]\r\nCheck=0\r\nTime=1000\r\n"});
         window_->load();
         centreOnScreen(*window_);
         window_->show();

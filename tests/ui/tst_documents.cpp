@@ -311,7 +311,7 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(QByteArray, bytes);
         Form1& w = open();
         QVERIFY(writeFileBytes(inFolder(defaultFileName), "older\r\n"));
-        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(document.toStdU16String());
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(document.toStdU16String());
         w.setTitle(u"ヌペカ - 設定"_s);
         BoxAnswer answers({QMessageBox::YesRole, yes ? QMessageBox::YesRole : QMessageBox::NoRole}, &w);
         trigger("file_save");
@@ -343,7 +343,7 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(QString, pasted);
         Form1& w = open();
         QApplication::clipboard()->setText(pasted);
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         BoxAnswer yes(QMessageBox::YesRole, &w);
@@ -356,9 +356,9 @@ class tst_Documents : public MainWindowSuite {
     void copiedInsideTheBoxABareLfStaysOne() {
         Form1& w = open();
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "a\nb\r\n"));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         trigger("file_open");
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
@@ -536,10 +536,10 @@ class tst_Documents : public MainWindowSuite {
         // No tick comes to ask for the file form meanwhile, however long the load takes.
         QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=0\r\n"));
         w.load();
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         const QByteArray memo = mixedMemo(3 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         box->setDocumentText(u"earlier\r\n");
         if (keepsFileForm) box->fileForm();
         trigger("file_open");
@@ -572,14 +572,14 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(QString, command);
         QFETCH(QString, busyTitle);
         Form1& w = open();
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
-        auto* timer = w.findChild<BackupTimer*>(u"Timer1"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
+        auto* timer = control<BackupTimer>("Timer1");
         QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=0\r\n"));
         w.load();
         QCOMPARE(timer->interval(), 0);
         const QByteArray memo = mixedMemo(1 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const std::u16string text = documentFileText(memo.toStdString());
         box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
         // Ticks only by hand below.
@@ -594,7 +594,7 @@ class tst_Documents : public MainWindowSuite {
         });
         {
             BoxAnswer yes(QMessageBox::YesRole, &w);
-            w.findChild<QAction*>(command)->trigger();
+            trigger(command);
             QCOMPARE(yes.count(), command == u"file_save"_s ? 1 : 0);
         }
         QVERIFY(during.ran());
@@ -623,10 +623,10 @@ class tst_Documents : public MainWindowSuite {
     void aDropWhileBusyIsRefused() {
         QFETCH(QString, command);
         Form1& w = open();
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         const QByteArray memo = mixedMemo(1 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const std::u16string text = documentFileText(memo.toStdString());
         box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
         QMimeData dropped;
@@ -646,7 +646,7 @@ class tst_Documents : public MainWindowSuite {
         WhileBusy during(w, [&] { drop(entered, accepted); });
         {
             BoxAnswer yes(QMessageBox::YesRole, &w);
-            w.findChild<QAction*>(command)->trigger();
+            trigger(command);
         }
         QVERIFY(during.ran());
         QVERIFY(!entered);
@@ -676,10 +676,10 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(bool, toolbar);
         QFETCH(bool, loadFails);
         Form1& w = open();
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         const QByteArray memo = mixedMemo(1 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(loadFails ? u"missing.txt"_s : u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(loadFails ? u"missing.txt"_s : u"memo.txt"_s);
         const std::u16string text = documentFileText(memo.toStdString());
         QAccessibleInterface* newCommand = nullptr;
         if (toolbar) {
@@ -719,10 +719,10 @@ class tst_Documents : public MainWindowSuite {
     void closeWhileBusyClosesAfterTheCommand() {
         QFETCH(QString, command);
         Form1& w = open();
-        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        auto* box = control<DocumentBox>("txtDisplayBox");
         const QByteArray memo = mixedMemo(1 << 20);
         QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const std::u16string text = documentFileText(memo.toStdString());
         box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
         bool openAfterClose = false;
@@ -732,7 +732,7 @@ class tst_Documents : public MainWindowSuite {
         });
         {
             BoxAnswer yes(QMessageBox::YesRole, &w);
-            w.findChild<QAction*>(command)->trigger();
+            trigger(command);
         }
         QVERIFY(during.ran());
         QVERIFY(openAfterClose);

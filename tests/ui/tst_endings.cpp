@@ -41,10 +41,6 @@ const QString memo = u"memo.txt"_s;
 const QByteArray memoBytes = "the memo\r\n";
 const QByteArray settings = "[Data]\r\nCheck=0\r\nTime=1000\r\n";
 
-void trigger(Form1& window, const char* item) {
-    window.findChild<QAction*>(QString::fromLatin1(item))->trigger();
-}
-
 // One question or message of a handler: how to bring it up, and its text as the box shows it.
 struct Case {
     const char* name;
@@ -65,22 +61,22 @@ const Case cases[] = {
      u"1 行目の「鷗」など、シフトJIS で保存できない文字があります。保存できない文字は「?」として保存されます。\n\nよろしいですか？"_s,
      true, false,
      [](Form1& w) {
-         w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->textCursor().insertText(u"森鷗外"_s);
+         control<DocumentBox>(w, "txtDisplayBox")->textCursor().insertText(u"森鷗外"_s);
          trigger(w, "file_save");
      }},
     {"the load question", u"保存されていないデータは消去されます。\n\nよろしいですか？"_s, true, false,
      [](Form1& w) {
-         w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->textCursor().insertText(u"typed"_s);
+         control<DocumentBox>(w, "txtDisplayBox")->textCursor().insertText(u"typed"_s);
          trigger(w, "file_open");
      }},
     {"the load failure message", u"ファイルがありません"_s, true, false,
      [](Form1& w) {
-         w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"missing.txt"_s);
+         control<QLineEdit>(w, "txtFileName")->setText(u"missing.txt"_s);
          trigger(w, "file_open");
      }},
     {"the save failure message", u"エラーが発生しました"_s, true, false,
      [](Form1& w) {
-         w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"folder"_s);
+         control<QLineEdit>(w, "txtFileName")->setText(u"folder"_s);
          trigger(w, "file_save");
      }},
     {"New's question", u"保存されていないデータは消去されます。\n\nよろしいですか？"_s, true, false,
@@ -93,14 +89,14 @@ const Case cases[] = {
     {"the Settings dialog's failure message", u"設定を保存できませんでした。"_s, false, true,
      [](Form1& w) {
          trigger(w, "option_mein");
-         if (option1* dialog = w.settingsDialog()) dialog->cmd_option_ok->click();
+         if (option1* dialog = w.settingsDialog()) control<QPushButton>(*dialog, "cmd_option_ok")->click();
      }},
     {"Search's not-found message", u"見つかりません"_s, true, false,
      [](Form1& w) {
          trigger(w, "Search_Search");
          if (Form4* dialog = w.searchDialog()) {
-             dialog->Text1->setText(u"nowhere"_s);
-             dialog->search->click();
+             control<QLineEdit>(*dialog, "Text1")->setText(u"nowhere"_s);
+             control<QPushButton>(*dialog, "search")->click();
          }
      }},
 };

@@ -38,12 +38,6 @@ const QString settingsMissing =
     u"option.ini がありません。\n\n次の「設定」画面の「OK」を押すと自動的に option.ini が作成されます。"_s;
 const QByteArray earlierBytes = "earlier\r\n";
 
-// Everything in a folder, hidden files too, so a stray temporary file shows.
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // ASCII and Japanese, so the file's bytes are not all alike.
 std::u16string memoOfBytes(std::size_t bytes) {
     std::u16string text;
@@ -58,18 +52,6 @@ QByteArray randomBytes(int size, unsigned seed, bool withNuls) {
     for (int i = 0; i < size; ++i)
         bytes += char(withNuls && random() % 4 == 0 ? 0 : random());
     return bytes;
-}
-
-// Fills the disk to leave about free bytes.
-bool leaveFree(const QString& disk, qint64 free) {
-    QFile filler(disk + u"/filler"_s);
-    if (!filler.open(QIODevice::WriteOnly)) return false;
-    const QByteArray block(1024, 'f');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    filler.close();
-    // Give back what must stay free, in whole pages.
-    return filler.resize(std::max<qint64>(0, filler.size() - free));
 }
 
 // What a save cannot get past: where the folder list stands and what the file name box holds.
@@ -215,15 +197,10 @@ class tst_Faults : public MainWindowSuite {
 
     Mounts mounts_;
 
-    Form1& open(const QString& currentDirectory = {}) {
-        window_ = makeMainWindow({dir_->path(), currentDirectory});
-        return *window_;
-    }
-
     // Save from the menu, answering Yes and then the failure message if one comes.
     SaveBoxes saveFromMenu(Form1& w) {
         BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
-        action(u"file_save")->trigger();
+        trigger(u"file_save");
         return {answers.count(), answers.seen(0), answers.seen(1)};
     }
 
@@ -314,7 +291,7 @@ class tst_Faults : public MainWindowSuite {
         const QStringList before = entriesOf(disk);
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
 
-        Form1& w = open(disk);
+        Form1& w = open({.currentDirectory = disk});
         control<DocumentBox>("txtDisplayBox")->setDocumentText(memoOfBytes(40 << 10));
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         {
@@ -352,7 +329,7 @@ class tst_Faults : public MainWindowSuite {
         const QStringList before = entriesOf(shared);
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=20\r\n"));
 
-        Form1& w = open(shared);
+        Form1& w = open({.currentDirectory = shared});
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         {
@@ -366,7 +343,7 @@ class tst_Faults : public MainWindowSuite {
         window_.reset();
         QVERIFY(readFileBytes(precious) == earlier);
 
-        Form1& again = open(shared);
+        Form1& again = open({.currentDirectory = shared});
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n");
         control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
         const SaveBoxes planted = saveFromMenu(again);
@@ -431,7 +408,7 @@ class tst_Faults : public MainWindowSuite {
         control<QLineEdit>("txtFileName")->setText(u"file.txt"_s);
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"earlier\r\n");
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
-        action(u"file_open")->trigger();
+        trigger(u"file_open");
         QCOMPARE(ok.seen().shown, !file->loads);
         if (!file->loads) {
             QCOMPARE(ok.count(), 1);
@@ -482,14 +459,14 @@ class tst_Faults : public MainWindowSuite {
 
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
-            action(u"option_mein")->trigger();
+            trigger(u"option_mein");
             QCOMPARE(ok.count(), 1);
             QCOMPARE(ok.seen().text, settingsMissing);
         }
         option1* dialog = w.settingsDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->Check1->checkState(), Qt::Checked);
-        QCOMPARE(dialog->Text1->text(), settings->shownTime);
+        QCOMPARE(control<QCheckBox>(*dialog, "Check1")->checkState(), Qt::Checked);
+        QCOMPARE(control<QLineEdit>(*dialog, "Text1")->text(), settings->shownTime);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         if (!settingsBefore.isEmpty()) QVERIFY(readFileBytes(ini) == settingsBefore);
@@ -498,7 +475,7 @@ class tst_Faults : public MainWindowSuite {
         // too big to be settings holds.
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
-            QTest::mouseClick(dialog->findChild<QWidget*>(u"cmd_option_ok"_s), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*dialog, "cmd_option_ok"), Qt::LeftButton);
             QCOMPARE(ok.count(), settings->okStores ? 0 : 1);
             if (!settings->okStores)
                 QCOMPARE(ok.seen().text, u"設定を保存できませんでした。\n\n「"_s +

@@ -31,13 +31,9 @@ class tst_Form1 : public MainWindowSuite {
 
     int ended_ = 0;
 
-    Form1& open() {
-        MainWindowSuite::open();
-        window_->setEndProcess([this] { ++ended_; });
-        return *window_;
-    }
-    void writeSettings(const QByteArray& bytes) {
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
+    // The window whose Exit counts its ends of the process in ended_.
+    TestPlaces countingEnds() {
+        return {.endProcess = [this] { ++ended_; }};
     }
 
   private slots:
@@ -86,10 +82,9 @@ class tst_Form1 : public MainWindowSuite {
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
         Form1& w = open();
-        auto* control = w.findChild<QWidget*>(name);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget(), w.centralWidget());
-        QCOMPARE(control->geometry(), pixels);
+        auto* widget = control<QWidget>(name);
+        QCOMPARE(widget->parentWidget(), w.centralWidget());
+        QCOMPARE(widget->geometry(), pixels);
     }
 
     void fixedWindowWithMinimiseAndClose() {
@@ -104,12 +99,12 @@ class tst_Form1 : public MainWindowSuite {
     }
 
     void tabOrderAndFocus() {
-        Form1& w = open();
+        open();
         const QList<QWidget*> order = {static_cast<QWidget*>(control<QLineEdit>("txtFileName")),
-                                       w.findChild<QWidget*>(u"Drive1"_s),
-                                       w.findChild<QWidget*>(u"Dir1"_s),
+                                       control<QWidget>("Drive1"),
+                                       control<QWidget>("Dir1"),
                                        control<DocumentBox>("txtDisplayBox"),
-                                       w.findChild<QWidget*>(u"File1"_s),
+                                       control<QWidget>("File1"),
                                        control<QLineEdit>("txtFileName")};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -147,8 +142,7 @@ class tst_Form1 : public MainWindowSuite {
         QFETCH(QString, accessibleName);
         QFETCH(QString, value);
         Form1& w = open();
-        QWidget* widget = name == w.objectName() ? &w : w.findChild<QWidget*>(name);
-        QVERIFY(widget);
+        QWidget* widget = name == w.objectName() ? &w : control<QWidget>(name);
         QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(seen);
         QCOMPARE(int(seen->role()), role);
@@ -185,8 +179,7 @@ class tst_Form1 : public MainWindowSuite {
         QFETCH(QStringList, entries);
         Form1& w = open();
         const QStringList head = menu.split(u'|');
-        auto* m = w.menuBar()->findChild<QMenu*>(head[0]);
-        QVERIFY(m);
+        auto* m = control<QMenu>(*w.menuBar(), head[0]);
         QCOMPARE(m->title(), head[1]);
         const QList<QAction*> actions = m->actions();
         QCOMPARE(actions.size(), entries.size());
@@ -253,7 +246,7 @@ class tst_Form1 : public MainWindowSuite {
     void openingMenusKeepsTheStatusText() {
         Form1& w = open();
         w.setStatusHint(u"待機"_s);
-        auto* file = w.menuBar()->findChild<QMenu*>(u"file"_s);
+        auto* file = control<QMenu>(*w.menuBar(), "file");
         file->popup(w.mapToGlobal(QPoint(0, 0)));
         QVERIFY(QTest::qWaitForWindowExposed(file, eventBoundMs));
         for (QAction* a : file->actions())
@@ -265,10 +258,10 @@ class tst_Form1 : public MainWindowSuite {
     }
 
     void exitAnsweredNoChangesNothing() {
-        Form1& w = open();
+        Form1& w = open(countingEnds());
         control<DocumentBox>("txtDisplayBox")->setPlainText(u"memo"_s);
         BoxAnswer no(QMessageBox::NoRole);
-        action(u"file_exit")->trigger();
+        trigger(u"file_exit");
         QCOMPARE(no.count(), 1);
         const BoxSeen& seen = no.seen();
         QVERIFY(seen.shown);
@@ -285,11 +278,11 @@ class tst_Form1 : public MainWindowSuite {
     }
 
     void exitAnsweredYesUnloadsTheDialogsInOrderAndEnds() {
-        Form1& w = open();
+        Form1& w = open(countingEnds());
         writeSettings("[Data]\r\nCheck=1\r\nTime=1000\r\n");
-        action(u"option_mein")->trigger();
-        action(u"Search_Search")->trigger();
-        action(u"jouhou_b")->trigger();
+        trigger(u"option_mein");
+        trigger(u"Search_Search");
+        trigger(u"jouhou_b");
         QStringList closed;
         for (QWidget* d : {static_cast<QWidget*>(w.aboutDialog()), static_cast<QWidget*>(w.searchDialog()),
                            static_cast<QWidget*>(w.settingsDialog())}) {
@@ -303,7 +296,7 @@ class tst_Form1 : public MainWindowSuite {
         connect(w.searchDialog(), &Form4::unloaded, this, [&unloaded] { unloaded << u"Form4"_s; });
         connect(w.settingsDialog(), &option1::unloaded, this, [&unloaded] { unloaded << u"option1"_s; });
         BoxAnswer yes(QMessageBox::YesRole);
-        action(u"file_exit")->trigger();
+        trigger(u"file_exit");
         QCOMPARE(yes.count(), 1);
         QCOMPARE(unloaded, (QStringList{u"Form3"_s, u"Form4"_s, u"option1"_s}));
         QCOMPARE(closed, (QStringList{u"Form3"_s, u"Form4"_s, u"option1"_s}));
@@ -312,10 +305,10 @@ class tst_Form1 : public MainWindowSuite {
     }
 
     void closingAsksNothingAndTakesTheDialogs() {
-        Form1& w = open();
+        Form1& w = open(countingEnds());
         control<DocumentBox>("txtDisplayBox")->setPlainText(u"unsaved"_s);
-        action(u"Search_Search")->trigger();
-        action(u"jouhou_b")->trigger();
+        trigger(u"Search_Search");
+        trigger(u"jouhou_b");
         BoxAnswer no(QMessageBox::NoRole);
         QVERIFY(w.close());
         QCOMPARE(no.count(), 0);
@@ -327,14 +320,14 @@ class tst_Form1 : public MainWindowSuite {
     void titleProtocolAcrossDialogs() {
         Form1& w = open();
         writeSettings("[Data]\r\nCheck=1\r\nTime=1000\r\n");
-        action(u"option_mein")->trigger();
+        trigger(u"option_mein");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
-        action(u"Search_Search")->trigger();
+        trigger(u"Search_Search");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        action(u"jouhou_b")->trigger();
+        trigger(u"jouhou_b");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         QWidget* settings = w.settingsDialog();
-        action(u"option_mein")->trigger(); // already open: to the front, no second window
+        trigger(u"option_mein"); // already open: to the front, no second window
         QCOMPARE(w.settingsDialog(), settings);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         w.searchDialog()->close(); // closing one sets the program title while the other stays open

@@ -40,39 +40,45 @@ class tst_Form3 : public MainWindowSuite {
     void showsNameVersionAuthorAndPicture() {
         open();
         Form3& d = aboutDialog();
-        QCOMPARE(d.Label3->text(), u"ヌペカ"_s);
-        QCOMPARE(d.Label1->text(), u"ver\uFF1A2.01"_s);
-        QCOMPARE(d.Label2->text(), u"作成者\uFF1Aペクタ"_s);
-        QCOMPARE(d.Command1->text(), u"OK"_s);
-        for (QLabel* label : {d.Label3, d.Label1, d.Label2})
+        auto* Label3 = control<QLabel>(d, "Label3");
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* Label2 = control<QLabel>(d, "Label2");
+        auto* Command1 = control<QPushButton>(d, "Command1");
+        auto* Image1 = control<QLabel>(d, "Image1");
+        QCOMPARE(Label3->text(), u"ヌペカ"_s);
+        QCOMPARE(Label1->text(), u"ver\uFF1A2.01"_s);
+        QCOMPARE(Label2->text(), u"作成者\uFF1Aペクタ"_s);
+        QCOMPARE(Command1->text(), u"OK"_s);
+        for (QLabel* label : {Label3, Label1, Label2})
             QVERIFY(label->alignment() & Qt::AlignLeft);
-        QCOMPARE(d.Label3->geometry(), QRect(56, 8, 49, 17));
-        QCOMPARE(d.Label1->geometry(), QRect(72, 40, 49, 17));
-        QCOMPARE(d.Label2->geometry(), QRect(72, 64, 89, 17));
-        QCOMPARE(d.Image1->geometry(), QRect(16, 40, 32, 32));
-        QCOMPARE(d.Command1->geometry(), QRect(56, 88, 49, 25));
+        QCOMPARE(Label3->geometry(), QRect(56, 8, 49, 17));
+        QCOMPARE(Label1->geometry(), QRect(72, 40, 49, 17));
+        QCOMPARE(Label2->geometry(), QRect(72, 64, 89, 17));
+        QCOMPARE(Image1->geometry(), QRect(16, 40, 32, 32));
+        QCOMPARE(Command1->geometry(), QRect(56, 88, 49, 25));
 
-        QVERIFY(!d.Image1->hasScaledContents());
-        const QPixmap picture = d.Image1->pixmap();
+        QVERIFY(!Image1->hasScaledContents());
+        const QPixmap picture = Image1->pixmap();
         QCOMPARE(picture.size(), QSize(32, 32));
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/main.ico"_s)));
         QVERIFY(picture.toImage() != iconImage(QIcon(u":/resources/dialog.ico"_s)));
 
-        QVERIFY(!d.Command1->isDefault() && !d.Command1->autoDefault());
-        QCOMPARE(QApplication::focusWidget(), d.Command1);
-        QTest::keyClick(d.Command1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.Command1); // the only control that takes the focus
+        QVERIFY(!Command1->isDefault() && !Command1->autoDefault());
+        QCOMPARE(QApplication::focusWidget(), Command1);
+        QTest::keyClick(Command1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Command1); // the only control that takes the focus
     }
 
     void titleFontIsABoldTwelvePointJapaneseGothic() {
         open();
         Form3& d = aboutDialog();
-        const QFont font = d.Label3->font();
+        auto* Label1 = control<QLabel>(d, "Label1");
+        const QFont font = control<QLabel>(d, "Label3")->font();
         QCOMPARE(font.families().value(0), u"ＭＳ Ｐゴシック"_s);
         QCOMPARE(font.pointSize(), 12);
         QVERIFY(font.bold());
-        QCOMPARE(d.Label1->font().pointSize(), d.font().pointSize());
-        QVERIFY(!d.Label1->font().bold());
+        QCOMPARE(Label1->font().pointSize(), d.font().pointSize());
+        QVERIFY(!Label1->font().bold());
 
         const QString resolved = QFontInfo(font).family();
         QVERIFY2((QStringList{u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s}).contains(resolved),
@@ -95,7 +101,7 @@ class tst_Form3 : public MainWindowSuite {
         Form3* d = &aboutDialog();
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
         if (byButton)
-            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*d, "Command1"), Qt::LeftButton);
         else
             QVERIFY(d->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -119,8 +125,9 @@ class tst_Form3 : public MainWindowSuite {
     void escapeAndEnterDoNothing() {
         Form1& w = open();
         Form3& d = aboutDialog();
-        QTest::keyClick(d.Command1, Qt::Key_Escape);
-        QTest::keyClick(d.Command1, Qt::Key_Return);
+        auto* Command1 = control<QPushButton>(d, "Command1");
+        QTest::keyClick(Command1, Qt::Key_Escape);
+        QTest::keyClick(Command1, Qt::Key_Return);
         QTest::keyClick(&d, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.aboutDialog(), &d);

@@ -20,11 +20,6 @@ using namespace Qt::StringLiterals;
 class tst_Form4 : public MainWindowSuite {
     Q_OBJECT
 
-    Form1& open(const std::u16string& document = {}) {
-        MainWindowSuite::open();
-        control<DocumentBox>("txtDisplayBox")->setDocumentText(document);
-        return *window_;
-    }
     Form4& searchDialog() {
         trigger(u"Search_Search");
         Form4* dialog = window_->searchDialog();
@@ -38,27 +33,31 @@ class tst_Form4 : public MainWindowSuite {
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void opensWithItsControlsAndFocusInText1() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* search = control<QPushButton>(d, "search");
+        auto* no = control<QPushButton>(d, "no");
+        auto* Text1 = control<QLineEdit>(d, "Text1");
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
-        QCOMPARE(d.Label1->text(), u"検索する文字"_s);
-        QCOMPARE(d.search->text(), u"検索"_s);
-        QCOMPARE(d.no->text(), u"閉じる"_s);
-        QCOMPARE(d.Label1->geometry(), QRect(16, 8, 89, 17));
-        QCOMPARE(d.Text1->geometry(), QRect(16, 24, 257, 18));
-        QCOMPARE(d.search->geometry(), QRect(152, 56, 57, 25));
-        QCOMPARE(d.no->geometry(), QRect(216, 56, 57, 25));
-        for (QPushButton* b : {d.search, d.no})
+        QCOMPARE(Label1->text(), u"検索する文字"_s);
+        QCOMPARE(search->text(), u"検索"_s);
+        QCOMPARE(no->text(), u"閉じる"_s);
+        QCOMPARE(Label1->geometry(), QRect(16, 8, 89, 17));
+        QCOMPARE(Text1->geometry(), QRect(16, 24, 257, 18));
+        QCOMPARE(search->geometry(), QRect(152, 56, 57, 25));
+        QCOMPARE(no->geometry(), QRect(216, 56, 57, 25));
+        for (QPushButton* b : {search, no})
             QVERIFY(!b->isDefault() && !b->autoDefault());
 
-        QVERIFY(d.Text1->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), d.Text1);
+        QVERIFY(Text1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Text1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.search);
+        QCOMPARE(QApplication::focusWidget(), search);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.no);
+        QCOMPARE(QApplication::focusWidget(), no);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d.Text1);
+        QCOMPARE(QApplication::focusWidget(), Text1);
     }
 
     void selectsTheFirstExactOccurrence_data() {
@@ -79,14 +78,14 @@ class tst_Form4 : public MainWindowSuite {
         QFETCH(QString, needle);
         QFETCH(int, start);
         QFETCH(int, length);
-        Form1& w = open(document.toStdU16String());
+        Form1& w = open({.document = document.toStdU16String()});
         control<DocumentBox>("txtDisplayBox")->setSelStart(3);
         control<DocumentBox>("txtDisplayBox")->setSelLength(1);
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
+        control<QLineEdit>(d, "Text1")->setText(needle);
         for (int click = 0; click < 2; ++click) { // each click starts from the top again
             BoxAnswer ok(QMessageBox::AcceptRole);
-            QTest::mouseClick(d.search, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "search"), Qt::LeftButton);
             QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
@@ -103,12 +102,13 @@ class tst_Form4 : public MainWindowSuite {
 
     void aNeedleBeyondQLineEditsDefaultLimitIsFound() {
         const QString needle = QString(40000, u'長') + u"!"_s;
-        open((u"前\r\n"_s + needle).toStdU16String());
+        open({.document = (u"前\r\n"_s + needle).toStdU16String()});
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
-        QCOMPARE(d.Text1->text().size(), 40001);
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        Text1->setText(needle);
+        QCOMPARE(Text1->text().size(), 40001);
         BoxAnswer ok(QMessageBox::AcceptRole);
-        d.search->click();
+        control<QPushButton>(d, "search")->click();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), 3);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), 40001);
@@ -126,17 +126,18 @@ class tst_Form4 : public MainWindowSuite {
     void notFoundSaysSoAndChangesNothing() {
         QFETCH(QString, document);
         QFETCH(QString, needle);
-        Form1& w = open(document.toStdU16String());
+        Form1& w = open({.document = document.toStdU16String()});
         const qsizetype start = document.isEmpty() ? 0 : 1;
         const qsizetype length = document.isEmpty() ? 0 : 2;
         control<DocumentBox>("txtDisplayBox")->setSelStart(start);
         control<DocumentBox>("txtDisplayBox")->setSelLength(length);
         Form4& d = searchDialog();
-        d.Text1->setText(needle);
-        d.search->setFocus();
+        auto* search = control<QPushButton>(d, "search");
+        control<QLineEdit>(d, "Text1")->setText(needle);
+        search->setFocus();
         QWidget* const mainFocus = w.focusWidget();
         BoxAnswer ok(QMessageBox::AcceptRole, &w);
-        d.search->click();
+        search->click();
         QCOMPARE(ok.count(), 1);
         const BoxSeen& seen = ok.seen();
         QVERIFY(seen.shown);
@@ -146,7 +147,7 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
-        QCOMPARE(d.focusWidget(), d.search);
+        QCOMPARE(d.focusWidget(), search);
         QCOMPARE(w.focusWidget(), mainFocus);
         QVERIFY(QApplication::activeWindow() != &w);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
@@ -154,34 +155,37 @@ class tst_Form4 : public MainWindowSuite {
     }
 
     void enterAndEscapePressNothing() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
-        d.Text1->setText(u"zzz"_s); // a search would show a box
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        auto* no = control<QPushButton>(d, "no");
+        Text1->setText(u"zzz"_s); // a search would show a box
         BoxAnswer ok(QMessageBox::AcceptRole);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-        QTest::keyClick(d.Text1, Qt::Key_Enter);
-        QTest::keyClick(d.Text1, Qt::Key_Escape);
-        d.no->setFocus();
-        QTest::keyClick(d.no, Qt::Key_Return);
-        QTest::keyClick(d.no, Qt::Key_Escape);
+        QTest::keyClick(Text1, Qt::Key_Return);
+        QTest::keyClick(Text1, Qt::Key_Enter);
+        QTest::keyClick(Text1, Qt::Key_Escape);
+        no->setFocus();
+        QTest::keyClick(no, Qt::Key_Return);
+        QTest::keyClick(no, Qt::Key_Escape);
         QCOMPARE(ok.count(), 0);
         QVERIFY(d.isVisible());
         QCOMPARE(w.searchDialog(), &d);
-        QCOMPARE(d.Text1->text(), u"zzz"_s);
+        QCOMPARE(Text1->text(), u"zzz"_s);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
     void searchingAgainWhileOpenKeepsTheSameWindow() {
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4& d = searchDialog();
-        d.Text1->setText(u"keep me"_s);
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        Text1->setText(u"keep me"_s);
         w.setTitle(u"ヌペカ"_s);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w, eventBoundMs));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
         QCOMPARE(visibleWindowsOf<Form4>(), 1);
-        QCOMPARE(d.Text1->text(), u"keep me"_s);
+        QCOMPARE(Text1->text(), u"keep me"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &d, eventBoundMs);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
@@ -193,11 +197,11 @@ class tst_Form4 : public MainWindowSuite {
     }
     void closingSetsTheProgramTitleAndReopensEmpty() {
         QFETCH(bool, byButton);
-        Form1& w = open(u"abc");
+        Form1& w = open({.document = u"abc"});
         Form4* d = &searchDialog();
-        d->Text1->setText(u"abc"_s);
+        control<QLineEdit>(*d, "Text1")->setText(u"abc"_s);
         if (byButton)
-            QTest::mouseClick(d->no, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*d, "no"), Qt::LeftButton);
         else
             QVERIFY(d->close());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -206,8 +210,8 @@ class tst_Form4 : public MainWindowSuite {
         QCOMPARE(visibleWindowsOf<Form4>(), 0);
 
         Form4& again = searchDialog();
-        QVERIFY(again.Text1->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), again.Text1);
+        QVERIFY(control<QLineEdit>(again, "Text1")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(again, "Text1"));
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 
@@ -220,8 +224,8 @@ class tst_Form4 : public MainWindowSuite {
         Form4 d(box, mainWindow);
         d.show();
         QSignalSpy unloaded(&d, &Form4::unloaded);
-        d.Text1->setText(u"def"_s);
-        d.search->click();
+        control<QLineEdit>(d, "Text1")->setText(u"def"_s);
+        control<QPushButton>(d, "search")->click();
         QCOMPARE(box.selStart(), 5);
         QCOMPARE(box.selLength(), 3);
         QCOMPARE(unloaded.count(), 0);

@@ -35,17 +35,12 @@ class tst_Option1 : public MainWindowSuite {
     BoxSeen seen_;
     bool visibleDuringMessage_ = false;
 
-    Form1& open(const QByteArray* settings) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        if (settings) writeSettings(*settings);
-        window_ = makeMainWindow({dir_->path()});
-        // Distinct from every state a row expects, so a timer that was left alone shows it.
+    // The window just opened, its timer set distinct from every state a row expects, so a timer
+    // that was left alone shows it.
+    Form1& withTimerMarked(Form1& w) {
         control<BackupTimer>("Timer1")->setEnabled(false);
         control<BackupTimer>("Timer1")->setInterval(777);
-        return *window_;
-    }
-    void writeSettings(const QByteArray& bytes) {
-        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
+        return w;
     }
     QByteArray settingsBytes() const { return readFileBytes(dir_->filePath(u"option.ini"_s)); }
     // The Settings command, answering the message if one comes.
@@ -65,21 +60,28 @@ class tst_Option1 : public MainWindowSuite {
     void cleanup() { closeAndCheckNoneLeftOpen(); }
 
     void layout() {
-        open(nullptr);
+        withTimerMarked(open());
         option1& d = showSettings();
+        auto* Frame1 = control<QGroupBox>(d, "Frame1");
+        auto* Check1 = control<QCheckBox>(d, "Check1");
+        auto* Label1 = control<QLabel>(d, "Label1");
+        auto* Label2 = control<QLabel>(d, "Label2");
+        auto* Text1 = control<QLineEdit>(d, "Text1");
+        auto* cmd_option_ok = control<QPushButton>(d, "cmd_option_ok");
+        auto* cmd_option_notok = control<QPushButton>(d, "cmd_option_notok");
         const struct {
             QWidget* control;
             QWidget* parent;
             QRect pixels;
             QString caption;
         } controls[] = {
-            {d.Frame1, &d, {8, 8, 193, 97}, d.Frame1->title()},
-            {d.Check1, d.Frame1, {8, 24, 17, 20}, d.Check1->text()},
-            {d.Label1, d.Frame1, {24, 26, 41, 17}, d.Label1->text()},
-            {d.Label2, d.Frame1, {8, 48, 177, 25}, d.Label2->text()},
-            {d.Text1, d.Frame1, {8, 64, 65, 18}, d.Text1->text()},
-            {d.cmd_option_ok, &d, {80, 112, 57, 25}, d.cmd_option_ok->text()},
-            {d.cmd_option_notok, &d, {144, 112, 57, 25}, d.cmd_option_notok->text()},
+            {Frame1, &d, {8, 8, 193, 97}, Frame1->title()},
+            {Check1, Frame1, {8, 24, 17, 20}, Check1->text()},
+            {Label1, Frame1, {24, 26, 41, 17}, Label1->text()},
+            {Label2, Frame1, {8, 48, 177, 25}, Label2->text()},
+            {Text1, Frame1, {8, 64, 65, 18}, Text1->text()},
+            {cmd_option_ok, &d, {80, 112, 57, 25}, cmd_option_ok->text()},
+            {cmd_option_notok, &d, {144, 112, 57, 25}, cmd_option_notok->text()},
         };
         const QStringList captions{u"バックアップ機能"_s,
                                    u"Check1"_s,
@@ -93,28 +95,28 @@ class tst_Option1 : public MainWindowSuite {
             QCOMPARE(controls[i].control->geometry(), controls[i].pixels);
             QCOMPARE(controls[i].caption, captions[int(i)]);
         }
-        QVERIFY(d.Check1->isTristate());
-        QVERIFY(!d.cmd_option_ok->isDefault() && !d.cmd_option_ok->autoDefault());
-        QVERIFY(!d.cmd_option_notok->isDefault() && !d.cmd_option_notok->autoDefault());
+        QVERIFY(Check1->isTristate());
+        QVERIFY(!cmd_option_ok->isDefault() && !cmd_option_ok->autoDefault());
+        QVERIFY(!cmd_option_notok->isDefault() && !cmd_option_notok->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
         QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
-        QCOMPARE(QApplication::focusWidget(), d.cmd_option_ok);
-        for (QWidget* next : {static_cast<QWidget*>(d.cmd_option_notok), static_cast<QWidget*>(d.Check1),
-                              static_cast<QWidget*>(d.Text1), static_cast<QWidget*>(d.cmd_option_ok)}) {
+        QCOMPARE(QApplication::focusWidget(), cmd_option_ok);
+        for (QWidget* next : {static_cast<QWidget*>(cmd_option_notok), static_cast<QWidget*>(Check1),
+                              static_cast<QWidget*>(Text1), static_cast<QWidget*>(cmd_option_ok)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Neither button answers Enter or Escape: nothing is written and the dialog stays.
-        d.Text1->setFocus();
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-        QTest::keyClick(d.Text1, Qt::Key_Escape);
+        Text1->setFocus();
+        QTest::keyClick(Text1, Qt::Key_Return);
+        QTest::keyClick(Text1, Qt::Key_Escape);
         QVERIFY(d.isVisible());
         QCOMPARE(settingsBytes(), QByteArray("<none>"));
     }
 
     void firstRunShowsTheMessageAndOkCreatesTheFile() {
-        Form1& w = open(nullptr);
+        Form1& w = withTimerMarked(open());
         option1& d = showSettings();
         QVERIFY(seen_.shown);
         QCOMPARE(seen_.text, missingFileMessage);
@@ -125,12 +127,12 @@ class tst_Option1 : public MainWindowSuite {
         QCOMPARE(seen_.mainTitle, u"ヌペカ - 設定"_s);
         QVERIFY(!visibleDuringMessage_);
         QVERIFY(d.isVisible());
-        QCOMPARE(d.Check1->checkState(), Qt::Checked);
-        QCOMPARE(d.Text1->text(), u"1000"_s);
+        QCOMPARE(control<QCheckBox>(d, "Check1")->checkState(), Qt::Checked);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), u"1000"_s);
         QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 777);
 
-        QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
         QCOMPARE(settingsBytes(), QByteArray("[Data]\r\nCheck=1\r\nTime=1000\r\n"));
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(visibleWindowsOf<option1>(), 0);
@@ -183,13 +185,14 @@ class tst_Option1 : public MainWindowSuite {
         QFETCH(bool, enabled);
         QFETCH(int, interval);
         QFETCH(bool, message);
-        Form1& w = open(settings.isEmpty() ? nullptr : &settings);
+        Form1& w =
+            withTimerMarked(open({.settings = settings.isEmpty() ? std::nullopt : std::optional(settings)}));
         if (settings.isEmpty()) QVERIFY(QDir(dir_->path()).mkdir(u"option.ini"_s));
         option1& d = showSettings();
         QCOMPARE(seen_.shown, message);
         if (message) QCOMPARE(seen_.text, missingFileMessage);
-        QCOMPARE(int(d.Check1->checkState()), box);
-        QCOMPARE(d.Text1->text(), text);
+        QCOMPARE(int(control<QCheckBox>(d, "Check1")->checkState()), box);
+        QCOMPARE(control<QLineEdit>(d, "Text1")->text(), text);
         QCOMPARE(control<BackupTimer>("Timer1")->isEnabled(), enabled);
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), interval);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
@@ -237,14 +240,14 @@ class tst_Option1 : public MainWindowSuite {
         QFETCH(bool, messageNext);
         QFETCH(QString, shownNext);
         const QByteArray settings("[Data]\r\nCheck=1\r\nTime=5000\r\n");
-        Form1& w = open(&settings);
+        Form1& w = withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
         QVERIFY(!seen_.shown);
-        d.Check1->setChecked(checked);
-        d.Text1->setText(typed);
+        control<QCheckBox>(d, "Check1")->setChecked(checked);
+        control<QLineEdit>(d, "Text1")->setText(typed);
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
-            QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
             QCOMPARE(ok.count(), 0);
         }
         QCOMPARE(settingsBytes(), stored);
@@ -256,7 +259,7 @@ class tst_Option1 : public MainWindowSuite {
         // What the timer refused shows the message at the next opening, with the stored text.
         option1& again = showSettings();
         QCOMPARE(seen_.shown, messageNext);
-        QCOMPARE(again.Text1->text(), shownNext);
+        QCOMPARE(control<QLineEdit>(again, "Text1")->text(), shownNext);
         again.close();
     }
 
@@ -282,14 +285,14 @@ class tst_Option1 : public MainWindowSuite {
         }
         const QStringList before =
             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        window_ = makeMainWindow({folder, dir_->path()});
+        open({.programFolder = folder, .currentDirectory = dir_->path()});
         option1& d = showSettings();
         QCOMPARE(seen_.shown, !readOnlyFile);
-        d.findChild<QCheckBox*>(u"Check1"_s)->setCheckState(Qt::Checked);
-        d.findChild<QLineEdit*>(u"Text1"_s)->setText(u"1500"_s);
+        control<QCheckBox>(d, "Check1")->setCheckState(Qt::Checked);
+        control<QLineEdit>(d, "Text1")->setText(u"1500"_s);
         {
             BoxAnswer ok(QMessageBox::AcceptRole, window_.get());
-            QTest::mouseClick(d.findChild<QPushButton*>(u"cmd_option_ok"_s), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
             QCOMPARE(ok.count(), 1);
             QCOMPARE(ok.seen().text, u"設定を保存できませんでした。\n\n「"_s +
                                          QDir::toNativeSeparators(folder) +
@@ -300,7 +303,7 @@ class tst_Option1 : public MainWindowSuite {
         }
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(window_->windowTitle(), u"ヌペカ"_s);
-        auto* timer = window_->findChild<BackupTimer*>(u"Timer1"_s);
+        auto* timer = control<BackupTimer>("Timer1");
         QVERIFY(timer->isEnabled());
         QCOMPARE(timer->interval(), 1500);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -310,10 +313,10 @@ class tst_Option1 : public MainWindowSuite {
 
     void greyIsStoredAgainUnlessChanged() {
         const QByteArray settings("[Data]\r\nCheck=2\r\nTime=1000\r\n");
-        open(&settings);
+        withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
-        QCOMPARE(d.Check1->checkState(), Qt::PartiallyChecked);
-        QTest::mouseClick(d.cmd_option_ok, Qt::LeftButton);
+        QCOMPARE(control<QCheckBox>(d, "Check1")->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(control<QPushButton>(d, "cmd_option_ok"), Qt::LeftButton);
         QCOMPARE(settingsBytes(), settings);
         QVERIFY(!control<BackupTimer>("Timer1")->isEnabled());
     }
@@ -326,14 +329,14 @@ class tst_Option1 : public MainWindowSuite {
     void cancelAndTheCloseBoxWriteNothing() {
         QFETCH(bool, closeBox);
         const QByteArray settings("[Data]\r\nCheck=0\r\nTime=5000\r\n");
-        Form1& w = open(&settings);
+        Form1& w = withTimerMarked(open({.settings = settings}));
         option1& d = showSettings();
-        d.Check1->setChecked(true);
-        d.Text1->setText(u"100"_s);
+        control<QCheckBox>(d, "Check1")->setChecked(true);
+        control<QLineEdit>(d, "Text1")->setText(u"100"_s);
         if (closeBox)
             d.close();
         else
-            QTest::mouseClick(d.cmd_option_notok, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, "cmd_option_notok"), Qt::LeftButton);
         QCOMPARE(visibleWindowsOf<option1>(), 0);
         QCOMPARE(settingsBytes(), settings);
         // The timer keeps what the load gave it.
@@ -343,21 +346,21 @@ class tst_Option1 : public MainWindowSuite {
     }
 
     void showingAgainWhileOpenKeepsWhatWasTyped() {
-        Form1& w = open(nullptr);
+        Form1& w = withTimerMarked(open());
         option1& d = showSettings();
         QVERIFY(seen_.shown);
-        d.Text1->setText(u"4321"_s);
+        control<QLineEdit>(d, "Text1")->setText(u"4321"_s);
         w.setTitle(u"ヌペカ - 検索"_s);
         option1& again = showSettings();
         QCOMPARE(&again, &d);
         QVERIFY(!seen_.shown); // no second load
-        QCOMPARE(again.Text1->text(), u"4321"_s);
+        QCOMPARE(control<QLineEdit>(again, "Text1")->text(), u"4321"_s);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 設定"_s);
         d.close();
 
         // A closed dialog keeps nothing.
         option1& fresh = showSettings();
-        QCOMPARE(fresh.Text1->text(), u"1000"_s);
+        QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), u"1000"_s);
         fresh.close();
     }
 

@@ -27,7 +27,7 @@ class tst_Toolbar : public MainWindowSuite {
     Q_OBJECT
 
     QToolButton* button(const QString& key) {
-        return control<Toolbar>("Toolbar1")->findChild<QToolButton*>(key);
+        return control<QToolButton>(*control<Toolbar>("Toolbar1"), key);
     }
 
   private slots:
@@ -93,7 +93,7 @@ class tst_Toolbar : public MainWindowSuite {
         edit->setFocus();
         QSignalSpy clicks(bar, &Toolbar::ButtonClick);
         for (const char16_t* key : {u"key_save", u"key_Erase", u"key_open"})
-            QTest::mouseClick(bar->findChild<QToolButton*>(QString::fromUtf16(key)), Qt::LeftButton);
+            QTest::mouseClick(control<QToolButton>(*bar, key), Qt::LeftButton);
         QCOMPARE(clicks.size(), 3);
         QCOMPARE(clicks[0][0].toString(), u"key_save"_s);
         QCOMPARE(clicks[1][0].toString(), u"key_Erase"_s);
@@ -154,7 +154,7 @@ class tst_Toolbar : public MainWindowSuite {
         if (fromToolbar)
             QTest::mouseClick(button(u"key_save"_s), Qt::LeftButton);
         else
-            w.findChild<QAction*>(u"file_save"_s)->trigger();
+            trigger("file_save");
         QCOMPARE(answers.count(), 2);
         QCOMPARE(answers.seen(0).text, overwriteQuestion);
         const BoxSeen& failure = answers.seen(1);
@@ -204,7 +204,7 @@ class tst_Toolbar : public MainWindowSuite {
         QFETCH(int, answer);
         QFETCH(QByteArray, bytes);
         Form1& w = open();
-        w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(u"memo\r\n森鷗");
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo\r\n森鷗");
         w.setTitle(u"ヌペカ - 検索"_s);
         BoxAnswer answered({QMessageBox::YesRole, QMessageBox::ButtonRole(answer)}, &w);
         QTest::mouseClick(button(u"key_save"_s), Qt::LeftButton);
