@@ -23,12 +23,16 @@ constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 
 constexpr char16_t separator = u'\u2029';
 
-// A slice of a fill takes about this long: short enough for the window to answer between slices,
-// long enough that the turns between them cost little. Each insertion costs the text document more
-// the larger it is, so a text of tens of megabytes takes slices of up to longestSliceNs.
-constexpr qint64 sliceNs = 40'000'000;
-constexpr qint64 longestSliceNs = 100'000'000;
-constexpr double unitsForLongestSlices = 30e6;
+// A slice of a fill takes about this long, well under the 50 ms in which a window must answer: a
+// slice goes on at about the pace of the one before, which the text document keeps from one slice
+// to the next within a small factor, and a slice that took longer makes the next one smaller at
+// once.
+constexpr qint64 sliceNs = 20'000'000;
+// A snapshot of a text up to this many units is taken in one go, a few milliseconds; one of a larger
+// text block by block, in slices of about sliceNs, looking at the clock every blocksPerClockLook
+// blocks.
+constexpr int wholeSnapshotUnits = 1 << 20;
+constexpr int blocksPerClockLook = 256;
 constexpr std::size_t firstSliceUnits = 256 * 1024;
 constexpr std::size_t fewestSliceUnits = 16 * 1024;
 
@@ -141,9 +145,6 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
             DocumentBox& box;
             ~Painted() { box.setUpdatesEnabled(true); }
         } painted{*this};
-        const double sliceScale = std::min(1.0, static_cast<double>(text.size()) / unitsForLongestSlices);
-        const auto slice =
-            static_cast<double>(sliceNs) + sliceScale * static_cast<double>(longestSliceNs - sliceNs);
         std::size_t units = firstSliceUnits;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t end = sliceEnd(text, from, units);
@@ -151,7 +152,9 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
             clock.start();
             insertDocumentText(cursor, text.substr(from, end - from));
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-            const double scale = std::clamp(slice / static_cast<double>(took), 0.25, 4.0);
+            // At most twice as many units as this slice's: the pace slows as the document grows.
+            const double scale =
+                std::clamp(static_cast<double>(sliceNs) / static_cast<double>(took), 0.25, 2.0);
             units =
                 std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
             from = end;
@@ -168,12 +171,50 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
     filled.followed = true;
 }
 
-DocumentBox::Snapshot DocumentBox::snapshot() const {
+std::optional<DocumentBox::Snapshot> DocumentBox::snapshot(const std::function<void()>& between) const {
+    const QTextDocument* doc = document();
     Snapshot taken;
-    taken.raw_ = document()->toRawText();
-    taken.special_ = specialBreaks();
-    taken.length_ = static_cast<std::size_t>(documentLength());
     taken.change_ = changes_;
+    const int characters = doc->characterCount() - 1;
+    if (characters <= wholeSnapshotUnits) {
+        taken.raw_ = doc->toRawText();
+        taken.special_ = specialBreaks();
+        taken.length_ = static_cast<std::size_t>(documentLength());
+        return taken;
+    }
+    // Block by block, a slice of about sliceNs at a time: each block's characters, a separator
+    // before each block but the first, and the kind of each break that is not CR LF (the character
+    // format of a block is that of the separator before it).
+    taken.raw_.reserve(characters);
+    const bool special = mayHoldSpecialBreaks_;
+    int number = 0;
+    QTextBlock block = doc->begin();
+    while (block.isValid()) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (int i = 0; i < blocksPerClockLook && block.isValid(); ++i, ++number, block = block.next()) {
+                if (number > 0) {
+                    taken.raw_ += separator;
+                    if (special) {
+                        const Break kind = breakKind(block.charFormatIndex());
+                        if (kind != Break::CrLf) taken.special_.push_back({number, kind});
+                    }
+                }
+                taken.raw_ += block.text();
+            }
+        } while (block.isValid() && clock.nsecsElapsed() < sliceNs);
+        if (!block.isValid() || !between) continue;
+        between();
+        // Nothing is to change the text meanwhile; where something did all the same, the blocks
+        // left are no longer those of the text taken so far.
+        if (changes_ != taken.change_) return std::nullopt;
+    }
+    specialBreaks_ = taken.special_;
+    specialBreaksValid_ = true;
+    // One unit for each character and each break, two for a CR LF.
+    taken.length_ = static_cast<std::size_t>(taken.raw_.size()) + static_cast<std::size_t>(number - 1) -
+                    taken.special_.size();
     return taken;
 }
 

@@ -91,7 +91,10 @@ class DocumentBox : public QPlainTextEdit {
         std::size_t length_ = 0;
         std::uint64_t change_ = 0;
     };
-    Snapshot snapshot() const;
+    // Taken a slice at a time, between() running after each, so that no slice walks the whole of
+    // a large text: the caller holds input back meanwhile. Nothing where the text changed all the
+    // same before the last slice.
+    std::optional<Snapshot> snapshot(const std::function<void()>& between) const;
 
     // The text of raw, the widget's characters from the start of block firstBlock, with each
     // separator in it replaced by its break.

@@ -124,8 +124,15 @@ struct FileFormMirror::ForSave::Made {
 FileFormMirror::ForSave::ForSave(FileFormMirror& mirror) : mirror_(mirror) {
     if (mirror.kept()) return;
     try {
+        std::optional<DocumentBox::Snapshot> taken;
+        {
+            // The window answers while a large text is taken; keys and clicks wait for the question.
+            const HeldInput held;
+            taken = mirror.box_.snapshot(turnEventLoop);
+        }
+        if (!taken) return;
         made_ = std::make_unique<Made>();
-        made_->snapshot = mirror.box_.snapshot();
+        made_->snapshot = std::move(*taken);
         made_->making.emplace(
             [&snapshot = made_->snapshot, encoding = mirror.encoding()](FileFormBlocks& blocks) {
                 blocks = FileFormBlocks(encoding);

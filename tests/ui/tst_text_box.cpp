@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -254,6 +255,41 @@ class tst_TextBox : public QObject {
         const std::u16string read = documentFileText(box.fileForm().bytes());
         const std::size_t at = read.find(u'?');
         QCOMPARE(std::size_t(std::count(read.begin(), read.begin() + at, u'\r')) + 1, std::size_t(line));
+    }
+
+    // A large text's first save takes its snapshot a slice at a time, the event loop turning in
+    // between; an edit that comes in meanwhile all the same leaves no form of the text before it.
+    void firstSaveOfALargeTextTakesItInSlices_data() {
+        QTest::addColumn<bool>("editWhileTaken");
+        QTest::newRow("text unchanged") << false;
+        QTest::newRow("edited while taken") << true;
+    }
+    void firstSaveOfALargeTextTakesItInSlices() {
+        QFETCH(bool, editWhileTaken);
+        std::u16string text;
+        while (text.size() < (3u << 20))
+            text += longDocument();
+        DocumentBox box;
+        box.setDocumentText(text);
+        int turns = 0;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, &box, [&] {
+            if (turns++ == 0 && editWhileTaken) {
+                QTextCursor end(box.document());
+                end.movePosition(QTextCursor::End);
+                end.insertText(u"x"_s);
+            }
+        });
+        turn.start(0);
+        FileFormMirror::ForSave forSave(box.fileFormMirror());
+        const int turnsWhileTaken = turns;
+        turn.stop();
+        QVERIFY(turnsWhileTaken > 0);
+        const FileFormMirror::ToSave toSave = forSave.ready();
+        QCOMPARE(box.documentText(), editWhileTaken ? text + u"x" : text);
+        QVERIFY(toSave.form.bytes() == documentFileBytes(box.documentText()));
+        QVERIFY(toSave.unheld.has_value());
+        QCOMPARE(toSave.unheld->character, std::u16string(u"€"));
     }
 
     // The file form the look goes by follows the edits.
