@@ -1,5 +1,6 @@
 #include "bench/table.h"
 
+#include "bench/documents.h"
 #include "bench/registry.h"
 
 #include <cstdio>
@@ -198,20 +199,21 @@ int TableReporter::printTable(std::ostream& out) const {
     rows.insert(rows.end(), typingRows.begin(), typingRows.end());
     // The window answering during a load and a save (answering.cpp): the longest time its event loop
     // did not turn, set against what the plain way freezes it for, the bare load or the bare save.
-    for (const int m : {10, 50}) {
+    // The largest document has no floors of its own.
+    for (const int m : {10, 50, largestDocumentMb}) {
         const double most = m == 10 ? 100.0 : 250.0;
         for (const char* backup : {"off", "on"}) {
             const std::string size = std::to_string(m) + " MB, backup " + backup;
             const std::string suffix = std::string("-backup-") + backup;
             rows.push_back({"longest silence of the window during a load, " + size,
                             figure(("silence-load" + suffix).c_str(), m),
-                            loadFloors(m),
+                            m == largestDocumentMb ? std::vector<Part>{} : loadFloors(m),
                             {},
                             most,
                             true});
             rows.push_back({"longest silence of the window during a save, " + size,
                             figure(("silence-save" + suffix).c_str(), m),
-                            saveFloors(m),
+                            m == largestDocumentMb ? std::vector<Part>{} : saveFloors(m),
                             {},
                             most,
                             true});
@@ -239,6 +241,7 @@ int TableReporter::printTable(std::ostream& out) const {
                       << fixed(reading->milliseconds, 1);
         }
         const std::string floorText = !floorsOk               ? "(failed)"
+                                      : row.floors.empty()    ? "—"
                                       : row.floors.size() > 1 ? ms(floor) + " = " + parts.str()
                                                               : ms(floor) + " (" + row.floors[0].label + ")";
         const bool comparison = !row.ratio && !row.milliseconds;
