@@ -185,6 +185,11 @@ int TableReporter::printTable(std::ostream& out) const {
          {part("bare QPlainTextEdit", "keystroke", 50)},
          1.5,
          {}},
+        {"select all and copy, 50 MB, up to the selection painted",
+         figure("select-all", 50),
+         {part("bare QPlainTextEdit", "select-all", 50)},
+         1.0,
+         {}},
         {"typing with the backup on, longest stall in a second, 10 MB",
          figure("typing-stall", 10),
          {part("backup off", "typing-stall", 10)},
@@ -286,6 +291,26 @@ int TableReporter::printTable(std::ostream& out) const {
         out << "| " << label << " | " << fixed(resident, 1) << " MiB | file " << fixed(file, 1) << " MiB | "
             << fixed(resident / file, 2) << " × file | ≤ 40 MiB + 3 × file = " << fixed(limit, 1) << " MiB | "
             << (met ? "met" : "**missed**") << " |\n";
+    }
+    // What a select-all and copy of 50 MB adds to the resident size, held with the copy on the
+    // clipboard and at its peak, against the same in a bare QPlainTextEdit.
+    for (const auto& [counter, what] :
+         {std::pair{"held_mib", "held afterwards"}, std::pair{"peak_mib", "at its peak"}}) {
+        const std::string label = std::string("select all and copy, 50 MB, resident size added, ") + what;
+        const Reading* box = find(benchmarkName("figure", "select-all", 50));
+        const Reading* bare = find(benchmarkName("floor", "select-all", 50));
+        if (!box || !bare || !box->counters.count(counter) || !bare->counters.count(counter)) {
+            incomplete = true;
+            out << "| " << label << " | (failed) | | | ≤ bare QPlainTextEdit's | not measured |\n";
+            continue;
+        }
+        const double added = box->counters.at(counter);
+        const double bareAdded = bare->counters.at(counter);
+        const bool met = added <= bareAdded;
+        missed += met ? 0 : 1;
+        out << "| " << label << " | " << fixed(added, 1) << " MiB | " << fixed(bareAdded, 1)
+            << " MiB (bare QPlainTextEdit) | " << fixed(bareAdded > 0 ? added / bareAdded : 0, 2)
+            << " | ≤ bare QPlainTextEdit's | " << (met ? "met" : "**missed**") << " |\n";
     }
     // With the backup on and nothing typed, what the process writes once the document is backed up:
     // an unchanged tick rewrites nothing.

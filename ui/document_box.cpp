@@ -52,6 +52,33 @@ std::size_t sliceEnd(std::u16string_view text, std::size_t from, std::size_t uni
 // else has line ends only.
 const QString documentTextFormat = QStringLiteral("application/x-nupeka-document-text");
 
+// A copy from the box: the document text, whose plain text it is. The document text format is made
+// from it only when it is asked for, by a paste in another program for instance; a paste into a box
+// of this program takes the text itself.
+class CopiedText : public QMimeData {
+  public:
+    explicit CopiedText(QString text) : text_(std::move(text)) { setText(text_); }
+    const QString& documentText() const { return text_; }
+
+    QStringList formats() const override {
+        QStringList formats = QMimeData::formats();
+        if (!text_.isEmpty()) formats.append(documentTextFormat);
+        return formats;
+    }
+    bool hasFormat(const QString& mimeType) const override {
+        return (mimeType == documentTextFormat && !text_.isEmpty()) || QMimeData::hasFormat(mimeType);
+    }
+
+  protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType != documentTextFormat) return QMimeData::retrieveData(mimeType, type);
+        return QByteArray(reinterpret_cast<const char*>(text_.constData()), text_.size() * 2);
+    }
+
+  private:
+    QString text_;
+};
+
 bool holdsBreak(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isBreakCharacter(c.unicode()); });
 }
@@ -221,7 +248,7 @@ std::optional<DocumentBox::Snapshot> DocumentBox::snapshot(const std::function<v
 std::u16string DocumentBox::Snapshot::text() const {
     const std::u16string_view raw(reinterpret_cast<const char16_t*>(raw_.constData()),
                                   static_cast<std::size_t>(raw_.size()));
-    return withBreaks(raw, 0, special_, length_);
+    return withBreaks<std::u16string>(raw, 0, special_, length_);
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text, Breaks breaks) {
@@ -302,7 +329,7 @@ int DocumentBox::specialBreaksUpTo(int blockNumber) const {
         special.begin());
 }
 
-std::u16string DocumentBox::textBetween(int from, int to) const {
+template <class String> String DocumentBox::textBetween(int from, int to) const {
     QString raw;
     if (from == 0 && to == document()->characterCount() - 1) {
         // The same characters as the selection of it all, but copied in one pass: selectedText()
@@ -319,23 +346,36 @@ std::u16string DocumentBox::textBetween(int from, int to) const {
     const int firstBlock = document()->findBlock(from).blockNumber();
     const int lastBlock = document()->findBlock(to).blockNumber();
     const int crLfs = lastBlock - firstBlock - (specialBreaksUpTo(lastBlock) - specialBreaksUpTo(firstBlock));
-    return withBreaks(viewOf(raw), firstBlock, special, static_cast<std::size_t>(raw.size() + crLfs));
+    return withBreaks<String>(viewOf(raw), firstBlock, special, static_cast<std::size_t>(raw.size() + crLfs));
 }
 
-std::u16string DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
-                                       const std::vector<SpecialBreak>& special, std::size_t reserve) {
-    std::u16string text;
-    text.reserve(reserve);
+namespace {
+
+void append(std::u16string& text, std::u16string_view part) {
+    text += part;
+}
+
+void append(QString& text, std::u16string_view part) {
+    text.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
+}
+
+} // namespace
+
+template <class String>
+String DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
+                               const std::vector<SpecialBreak>& special, std::size_t reserve) {
+    String text;
+    text.reserve(static_cast<decltype(text.size())>(reserve));
     int block = firstBlock;
     auto next = std::upper_bound(special.begin(), special.end(), firstBlock,
                                  [](int number, const SpecialBreak& b) { return number < b.block; });
     splitAtSeparators(
-        raw, [&text](std::u16string_view segment) { text += segment; },
+        raw, [&text](std::u16string_view segment) { append(text, segment); },
         [&] {
             ++block;
             Break kind = Break::CrLf;
             if (next != special.end() && next->block == block) kind = (next++)->kind;
-            text += breakText(kind);
+            append(text, breakText(kind));
         });
     return text;
 }
@@ -433,19 +473,17 @@ void DocumentBox::keyPressEvent(QKeyEvent* event) {
 
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
-    const std::u16string text = textBetween(cursor.selectionStart(), cursor.selectionEnd());
-    data->setText(QString::fromStdU16String(text));
-    data->setData(documentTextFormat, QByteArray(reinterpret_cast<const char*>(text.data()),
-                                                 static_cast<qsizetype>(text.size() * 2)));
-    return data;
+    return new CopiedText(textBetween<QString>(cursor.selectionStart(), cursor.selectionEnd()));
 }
 
 void DocumentBox::insertFromMimeData(const QMimeData* source) {
     if (!source) return;
     QTextCursor cursor = textCursor();
-    const QByteArray document = source->data(documentTextFormat);
-    if (!document.isEmpty() && document.size() % 2 == 0) {
+    if (const auto* copied = dynamic_cast<const CopiedText*>(source)) {
+        // A copy from a box of this program, handed over as it is.
+        insertDocumentText(cursor, viewOf(copied->documentText()));
+    } else if (const QByteArray document = source->data(documentTextFormat);
+               !document.isEmpty() && document.size() % 2 == 0) {
         std::u16string text(static_cast<std::size_t>(document.size() / 2), u'\0');
         std::copy_n(document.constData(), document.size(), reinterpret_cast<char*>(text.data()));
         insertDocumentText(cursor, text);

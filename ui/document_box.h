@@ -98,8 +98,9 @@ class DocumentBox : public QPlainTextEdit {
 
     // The text of raw, the widget's characters from the start of block firstBlock, with each
     // separator in it replaced by its break.
-    static std::u16string withBreaks(std::u16string_view raw, int firstBlock,
-                                     const std::vector<SpecialBreak>& special, std::size_t reserve);
+    template <class String>
+    static String withBreaks(std::u16string_view raw, int firstBlock,
+                             const std::vector<SpecialBreak>& special, std::size_t reserve);
     void fill(std::u16string_view text, FileEncoding encoding, const Slices* slices);
 
     void contentsChanged(int position, int added);
@@ -112,7 +113,7 @@ class DocumentBox : public QPlainTextEdit {
     const std::vector<SpecialBreak>& specialBreaks() const;
     int specialBreaksUpTo(int blockNumber) const;
     // The document text between two positions of the widget, breaks in their own form.
-    std::u16string textBetween(int from, int to) const;
+    template <class String = std::u16string> String textBetween(int from, int to) const;
     qsizetype toDocument(int position) const;
     // A unit between the CR and the LF of a line end lies before the break, or after it with
     // afterBreak.

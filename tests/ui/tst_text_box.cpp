@@ -170,9 +170,18 @@ class tst_TextBox : public QObject {
         box.setSelLength(9);
         box.copy();
         QCOMPARE(QApplication::clipboard()->text(), u"one\ntwo\r\n"_s);
+        // What another program's box receives: each format the copy offers, asked for by name.
+        auto* received = new QMimeData;
+        for (const QString& format : QApplication::clipboard()->mimeData()->formats())
+            received->setData(format, QApplication::clipboard()->mimeData()->data(format));
         box.setSelStart(14);
         box.paste();
         QCOMPARE(box.documentText(), u"one\ntwo\r\nthreeone\ntwo\r\n");
+        QApplication::clipboard()->setMimeData(received);
+        DocumentBox other;
+        other.setDocumentText(u"\r");
+        other.paste();
+        QCOMPARE(other.documentText(), u"one\ntwo\r\n\r");
         QApplication::clipboard()->setText(u"p\rq"_s);
         box.setSelStart(0);
         box.setSelLength(3);
