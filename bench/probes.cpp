@@ -216,9 +216,10 @@ void registerProbes(const std::string& self) {
     for (const auto& [name, kind] : {std::pair{"floor/startup/0", "bare-window"},
                                      std::pair{"floor/startup-captioned/0", "captioned-window"},
                                      std::pair{"figure/startup/0", "main-window"}})
+        // A start takes some 15 ms: many of them keep the scatter, and with it the margin, small.
         benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
             ->Iterations(1)
-            ->Repetitions(9)
+            ->Repetitions(21)
             ->ReportAggregatesOnly(true)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

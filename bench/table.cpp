@@ -3,6 +3,7 @@
 #include "bench/documents.h"
 #include "bench/registry.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -17,9 +18,10 @@ struct Part {
     std::string name;
 };
 
-// A figure set against the sum of its floors: met when the ratio stays within `ratio`, or, for a
-// target in milliseconds, when the figure stays within `milliseconds`. A row with neither is there
-// for comparison only.
+// A figure set against the sum of its floors, measured in the same run: met when the ratio stays
+// within `ratio`, widened by what the run's own scatter can move a ratio of two medians by. Only a
+// limit that a person's perception sets is in milliseconds (`milliseconds`): the longest silence a
+// window may keep, a frame. A row with neither is there for comparison only.
 struct Row {
     std::string label;
     std::string figure;
@@ -45,20 +47,38 @@ std::string ms(double value) {
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        const bool aggregate = run.run_type == Run::RT_Aggregate;
+        const bool median = aggregate && run.aggregate_name == "median";
+        const bool stddev = aggregate && run.aggregate_name == "stddev";
         const bool single = run.run_type == Run::RT_Iteration;
-        if (!median && !single && !run.error_occurred) continue;
+        if (!median && !stddev && !single && !run.error_occurred) continue;
         Reading& reading = readings_[run.run_name.function_name];
         if (run.error_occurred) {
             reading.failed = true;
             continue;
         }
-        reading.milliseconds =
+        const double milliseconds =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        if (stddev) {
+            reading.stddevMilliseconds = milliseconds;
+            reading.repetitions = static_cast<int>(std::max<std::int64_t>(1, run.repetitions));
+            continue;
+        }
+        reading.milliseconds = milliseconds;
         for (const auto& [name, counter] : run.counters)
             reading.counters[name] = counter.value;
     }
 }
+
+namespace {
+
+// How far a median of the reading's repetitions may stray from the middle of its spread, as a
+// standard error: about 1.25 σ / √n for a median.
+double medianError(double stddev, int repetitions) {
+    return 1.2533 * stddev / std::sqrt(static_cast<double>(std::max(1, repetitions)));
+}
+
+} // namespace
 
 int TableReporter::printTable(std::ostream& out) const {
     auto find = [this](const std::string& name) -> const Reading* {
@@ -80,13 +100,17 @@ int TableReporter::printTable(std::ostream& out) const {
     };
     auto writeFloor = [&part](int m) { return std::vector<Part>{part("write", "write", m)}; };
     auto textFloor = [&part](int m) { return std::vector<Part>{part("toPlainText", "toPlainText", m)}; };
+    // The two limits that perception sets: a frame, and the longest silence of a window that a
+    // person does not notice.
+    constexpr double frame = 16.0;
+    constexpr double silence = 50.0;
     std::vector<Row> rows{
         // The main window builds some thirty controls, its menus and toolbar images, lists a folder and
-        // reads its settings; the bare window only its text box. Measured at 1.6 to 1.75 times.
+        // reads its settings; the bare window only its text box.
         {"start-up to first paint",
          figure("startup", 0),
          {part("bare window with one QPlainTextEdit", "startup", 0)},
-         2.5,
+         1.3,
          {}},
         {"start-up to first paint, against a window with one caption",
          figure("startup", 0),
@@ -121,9 +145,10 @@ int TableReporter::printTable(std::ostream& out) const {
          {},
          {}},
         {"backup tick, edited, 10 MB", figure("tick-edited", 10), saveFloors(10), 0.7, {}},
-        {"backup tick, edited, 1 MB", figure("tick-edited", 1), saveFloors(1), {}, 10.0},
         {"backup tick, edited, 10 MB, UTF-8", figure("tick-edited-utf8", 10), saveFloors(10), 0.7, {}},
         {"backup tick, edited, 10 MB, UTF-16", figure("tick-edited-utf16", 10), saveFloors(10), 0.7, {}},
+        // At 1 MB the write and its flush are most of the tick and of the floor alike.
+        {"backup tick, edited, 1 MB", figure("tick-edited", 1), saveFloors(1), 1.0, {}},
         // Up to the end of the writer's work, which an unchanged tick may skip: for comparison with the
         // write it once made. The tick's cost is its share on the user-interface thread, below.
         {"backup tick, unchanged, 10 MB, up to the end of the writer's work",
@@ -146,40 +171,41 @@ int TableReporter::printTable(std::ostream& out) const {
          writeFloor(50),
          {},
          {}},
-        {"search, missing word, 10 MB", figure("search-missing", 10), textFloor(10), {}, 30.0},
-        {"search, word at the end, 10 MB", figure("search-at-end", 10), textFloor(10), {}, 30.0},
-        {"search, missing word, 50 MB", figure("search-missing", 50), textFloor(50), {}, 150.0},
-        {"search, word at the end, 50 MB", figure("search-at-end", 50), textFloor(50), {}, 150.0},
+        // Up to the message or the painted selection: the text out of the box and one pass over it.
+        {"search, missing word, 10 MB", figure("search-missing", 10), textFloor(10), 1.0, {}},
+        {"search, word at the end, 10 MB", figure("search-at-end", 10), textFloor(10), 1.0, {}},
+        {"search, missing word, 50 MB", figure("search-missing", 50), textFloor(50), 1.0, {}},
+        {"search, word at the end, 50 MB", figure("search-at-end", 50), textFloor(50), 1.0, {}},
     };
     // The backup while someone types (typing.cpp). The tick's share is set against the write it no
-    // longer makes on the user-interface thread, the typed character against a bare text box, and the
-    // stalls against the same typing with the backup off.
+    // longer makes on the user-interface thread, the typed character against a bare text box; a stall
+    // is held to a frame, shown beside the same typing with the backup off.
     const std::vector<Row> typingRows{
         {"backup tick, user-interface thread's share after an edit, 1 MB",
          figure("tick-share", 1),
          writeFloor(1),
-         {},
+         0.1,
          {}},
         {"backup tick, user-interface thread's share after an edit, 10 MB",
          figure("tick-share", 10),
          writeFloor(10),
-         {},
-         2.0},
+         0.1,
+         {}},
         {"backup tick, user-interface thread's share after an edit, 50 MB",
          figure("tick-share", 50),
          writeFloor(50),
-         {},
-         8.0},
+         0.1,
+         {}},
         {"backup tick, user-interface thread's share with nothing typed, 10 MB",
          figure("tick-share-unchanged", 10),
          writeFloor(10),
-         {},
-         2.0},
+         0.1,
+         {}},
         {"backup tick, user-interface thread's share with nothing typed, 50 MB",
          figure("tick-share-unchanged", 50),
          writeFloor(50),
-         {},
-         8.0},
+         0.1,
+         {}},
         {"one typed character, 50 MB",
          figure("keystroke", 50),
          {part("bare QPlainTextEdit", "keystroke", 50)},
@@ -194,19 +220,19 @@ int TableReporter::printTable(std::ostream& out) const {
          figure("typing-stall", 10),
          {part("backup off", "typing-stall", 10)},
          {},
-         16.0},
+         frame},
         {"typing with the backup on, longest stall in a second, 50 MB",
          figure("typing-stall", 50),
          {part("backup off", "typing-stall", 50)},
          {},
-         25.0},
+         frame},
     };
     rows.insert(rows.end(), typingRows.begin(), typingRows.end());
     // The window answering during a load and a save (answering.cpp): the longest time its event loop
-    // did not turn, set against what the plain way freezes it for, the bare load or the bare save.
-    // The largest document has no floors of its own.
+    // did not turn, held to the longest silence a person does not notice, beside what the plain way
+    // freezes it for, the bare load or the bare save. The largest document has no floors of its own.
     for (const int m : {10, 50, largestDocumentMb}) {
-        const double most = m == 10 ? 100.0 : 250.0;
+        const double most = silence;
         for (const char* backup : {"off", "on"}) {
             const std::string size = std::to_string(m) + " MB, backup " + backup;
             const std::string suffix = std::string("-backup-") + backup;
@@ -232,6 +258,8 @@ int TableReporter::printTable(std::ostream& out) const {
     for (const Row& row : rows) {
         const Reading* figure = find(row.figure);
         double floor = 0;
+        // The square of the floors' error: the sum of theirs.
+        double floorError = 0;
         std::ostringstream parts;
         bool floorsOk = true;
         for (const Part& part : row.floors) {
@@ -241,6 +269,7 @@ int TableReporter::printTable(std::ostream& out) const {
                 continue;
             }
             floor += reading->milliseconds;
+            floorError += std::pow(medianError(reading->stddevMilliseconds, reading->repetitions), 2);
             if (row.floors.size() > 1)
                 parts << (parts.tellp() > 0 ? " + " : "") << part.label << ' '
                       << fixed(reading->milliseconds, 1);
@@ -250,9 +279,20 @@ int TableReporter::printTable(std::ostream& out) const {
                                       : row.floors.size() > 1 ? ms(floor) + " = " + parts.str()
                                                               : ms(floor) + " (" + row.floors[0].label + ")";
         const bool comparison = !row.ratio && !row.milliseconds;
-        const std::string target = row.ratio          ? "≤ " + fixed(*row.ratio, 1) + " × floor"
-                                   : row.milliseconds ? "≤ " + fixed(*row.milliseconds, 0) + " ms"
-                                                      : "none";
+        // Two standard errors of the ratio, from the relative errors of the figure and of the floor.
+        double margin = 0;
+        if (figure && floorsOk && floor > 0 && figure->milliseconds > 0) {
+            const double f =
+                medianError(figure->stddevMilliseconds, figure->repetitions) / figure->milliseconds;
+            const double l = std::sqrt(floorError) / floor;
+            margin = 2 * std::sqrt(f * f + l * l);
+        }
+        const std::string target =
+            row.ratio
+                ? "≤ " + fixed(*row.ratio, 1) + " × floor" +
+                      (figure && floorsOk ? " + " + fixed(margin * 100, 0) + " % (scatter)" : std::string())
+            : row.milliseconds ? "≤ " + fixed(*row.milliseconds, 0) + " ms"
+                               : "none";
         if (!figure || !floorsOk) {
             incomplete = true;
             out << "| " << row.label << " | (failed) | " << floorText << " | | " << target
@@ -265,7 +305,8 @@ int TableReporter::printTable(std::ostream& out) const {
                 << fixed(ratio, 2) << " | " << target << " | for comparison |\n";
             continue;
         }
-        const bool met = row.ratio ? ratio <= *row.ratio : figure->milliseconds <= *row.milliseconds;
+        const bool met =
+            row.ratio ? ratio <= *row.ratio * (1 + margin) : figure->milliseconds <= *row.milliseconds;
         missed += met ? 0 : 1;
         // A target in milliseconds was set on another machine; say so when the floor alone is over it.
         const bool floorOver = !row.ratio && !row.floorForComparison && floor > *row.milliseconds;

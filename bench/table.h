@@ -21,7 +21,10 @@ class TableReporter : public benchmark::ConsoleReporter {
 
   private:
     struct Reading {
+        // The median of the repetitions, their standard deviation and how many there were.
         double milliseconds = 0;
+        double stddevMilliseconds = 0;
+        int repetitions = 1;
         std::map<std::string, double> counters;
         bool failed = false;
     };

@@ -8,13 +8,15 @@ function(install_dll destination file name)
   set(package_dlls ${package_dlls} "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${name}\"" PARENT_SCOPE)
 endfunction()
 
-# Qt and the plugins the program loads: the windows platform, the Vista style (without it the window
-# has the old Windows look) and .ico images (the About picture is an icon).
+# Qt and the plugins the program loads: the windows platform, the style of today's Windows (without
+# it the window has the old Windows look; cmake/windows-style.cmake) and .ico images (the About
+# picture is an icon).
+include(${CMAKE_CURRENT_LIST_DIR}/windows-style.cmake)
 foreach(target Qt6::Core Qt6::Gui Qt6::Widgets)
   install_dll(. "$<TARGET_FILE:${target}>" "$<TARGET_FILE_NAME:${target}>")
 endforeach()
 install_dll(platforms "$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>" "$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>")
-install_dll(styles "$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>" "$<TARGET_FILE_NAME:Qt6::QWindowsVistaStylePlugin>")
+install_dll(styles "$<TARGET_FILE:${nupeka_windows_style}>" "${nupeka_windows_style_dll}")
 install_dll(imageformats "$<TARGET_FILE:Qt6::QICOPlugin>" "$<TARGET_FILE_NAME:Qt6::QICOPlugin>")
 # Qt's own buttons in Japanese (はい, いいえ); the program looks for it in "translations" beside itself.
 install(FILES ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtbase_ja.qm DESTINATION translations)
@@ -60,4 +62,6 @@ set(CPACK_PACKAGE_FILE_NAME nupeka-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
+# For scripts/windows.sh, which checks the zip holds it.
+set(CPACK_NUPEKA_STYLE_DLL styles/${nupeka_windows_style_dll})
 include(CPack)

@@ -293,6 +293,8 @@ std::uint16_t codeAfterLoneLead(const Tables& t, unsigned char lead, char16_t c)
 } // namespace
 
 bool appendAnsi(std::string& out, std::u16string_view text) {
+    // Nothing to write needs no tables: an empty text box starts without building them.
+    if (text.empty()) return false;
     const Tables& t = tables();
     const auto& bytes = t.bytes;
     const std::size_t start = out.size();

@@ -21,15 +21,11 @@ std::filesystem::path BackupPlace::path() const {
 
 #ifdef _WIN32
 
+// Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
 HeldFolder::HeldFolder(const std::filesystem::path& folder)
-    // Every sharing mode: the folder held here may still be renamed, moved or removed by anyone.
-    : handle_(CreateFileW(win32Path(folder).c_str(), 0,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    : handle_(std::make_unique<Handle>(openToQuery(folder))) {}
 
-HeldFolder::~HeldFolder() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+HeldFolder::~HeldFolder() = default;
 
 namespace {
 
@@ -39,11 +35,15 @@ std::uint64_t wide(DWORD high, DWORD low) {
 
 std::optional<FileStamp> stampOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    FILE_BASIC_INFO times;
+    if (!GetFileInformationByHandle(file, &info) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+        return std::nullopt;
     return FileStamp{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
                      wide(info.nFileSizeHigh, info.nFileSizeLow),
                      static_cast<std::int64_t>(
-                         wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+                         wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+                     times.ChangeTime.QuadPart};
 }
 
 bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {
@@ -53,29 +53,20 @@ bool sameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>&
 } // namespace
 
 std::filesystem::path HeldFolder::path() const {
-    if (handle_ == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = finalPathOf(handle_);
-    if (name.empty()) return {};
-    // The name comes as "\\?\C:\..." or "\\?\UNC\server\...": given back in its usual form, as
-    // paths are spelled everywhere else.
-    if (name.starts_with(LR"(\\?\UNC\)"))
-        name.replace(0, 8, LR"(\\)");
-    else if (name.starts_with(LR"(\\?\)"))
-        name.erase(0, 4);
+    if (!handle_->valid()) return {};
+    const std::wstring named = finalPathOf(handle_->get());
+    if (named.empty()) return {};
+    const std::wstring name = usualPathForm(named);
     // Not every system names a renamed folder anew (Wine gives the name it was opened by): a folder
     // that has that name now is another one, and gets nothing.
-    if (!sameFile(stampOf(handle_), stampOf(name))) return {};
+    if (!sameFile(stampOf(handle_->get()), stampOf(name))) return {};
     return name;
 }
 
 std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
-    const HANDLE file =
-        CreateFileW(win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    const std::optional<FileStamp> stamp = stampOf(file);
-    CloseHandle(file);
-    return stamp;
+    const Handle file = openToQuery(path);
+    if (!file.valid()) return std::nullopt;
+    return stampOf(file.get());
 }
 
 #else
@@ -120,9 +111,12 @@ std::filesystem::path HeldFolder::path() const {
 std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
     return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                     static_cast<std::uint64_t>(info.st_size),
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+                     static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim)};
 }
 
 #endif

@@ -5,6 +5,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef _WIN32
+class Handle;
+#endif
+
 // A folder held open rather than by its name: renamed or moved, it is still the same folder, and a
 // new folder that takes its old name is another one.
 class HeldFolder {
@@ -20,7 +24,7 @@ class HeldFolder {
 
   private:
 #ifdef _WIN32
-    void* handle_;
+    std::unique_ptr<Handle> handle_;
 #else
     int fd_;
     std::filesystem::path opened_;
@@ -43,13 +47,16 @@ class BackupPlace {
     std::filesystem::path name_;
 };
 
-// What a file is at one moment: which file it is, its size and when it was last modified. A file
-// replaced, removed and made again, truncated or written to since shows another stamp.
+// What a file is at one moment: which file it is, its size, when it was last modified and when it
+// last changed in any way. A file replaced, removed and made again, truncated or written to since
+// shows another stamp, also one whose modification time was put back afterwards: nobody can set the
+// change time.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
+    std::int64_t changed = 0;
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -120,7 +120,7 @@ void BackupWriter::write(BackupPlace place, FileForm form) {
     try {
         thread_ = std::thread(run, state_);
     } catch (const std::system_error&) {
-        // No thread to be had: this one write is made here and now, as before there was a thread.
+        // No thread to be had: this one write is made here and now, on the thread that asked.
         std::optional<Job> job;
         {
             const std::lock_guard lock(state_->mutex);

@@ -41,8 +41,9 @@ class BackupWriter {
     // to this newer one, so nothing queues up. A failed write is dropped without a word.
     //
     // Nothing is written when the file is still exactly what the last write left (the same file,
-    // size and modification time) and the snapshot holds the same pieces as that write's; a file
-    // removed, replaced or changed meanwhile is written again. Nor is a snapshot written over a
+    // size, modification and change time) and the snapshot holds the same pieces as that write's; a
+    // file removed, replaced or changed meanwhile, also behind its modification time's back, is
+    // written again. Nor is a snapshot written over a
     // replacement of the file that landed (WriteTurn::landed) after it was handed over.
     void write(BackupPlace place, FileForm form);
     // Waits at most limit until nothing is in flight and nothing waits; false when something still is.

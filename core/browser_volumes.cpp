@@ -8,9 +8,11 @@
 #else
 #include <dirent.h>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -65,8 +67,15 @@ bool within(std::string_view path, std::string_view folder) {
     return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
 }
 
+// A medium that udisks mounted for the user: a mount inside /run/media/<user>/, never that folder.
+bool isUsersRemovableMedium(std::string_view mountPoint, std::string_view user) {
+    if (user.empty() || user.find('/') != std::string_view::npos) return false;
+    const std::string folder = "/run/media/" + std::string(user) + '/';
+    return mountPoint.size() > folder.size() && mountPoint.starts_with(folder);
+}
+
 // Kernel interfaces and the system's runtime folders, not places that hold files of the user.
-bool isPseudo(std::string_view type, std::string_view mountPoint) {
+bool isPseudo(std::string_view type, std::string_view mountPoint, std::string_view user) {
     static constexpr std::string_view pseudoTypes[] = {
         "proc",      "sysfs",   "cgroup",          "cgroup2",     "devpts",     "devtmpfs", "mqueue",
         "debugfs",   "tracefs", "securityfs",      "pstore",      "bpf",        "configfs", "fusectl",
@@ -74,6 +83,7 @@ bool isPseudo(std::string_view type, std::string_view mountPoint) {
         "nfsd",      "ramfs",   "fuse.gvfsd-fuse", "fuse.portal",
     };
     if (std::find(std::begin(pseudoTypes), std::end(pseudoTypes), type) != std::end(pseudoTypes)) return true;
+    if (isUsersRemovableMedium(mountPoint, user)) return false;
     for (std::string_view system : {"/proc", "/sys", "/dev", "/run"})
         if (within(mountPoint, system)) return true;
     return false;
@@ -82,7 +92,8 @@ bool isPseudo(std::string_view type, std::string_view mountPoint) {
 } // namespace
 
 std::vector<Volume> volumesFromMountInfo(std::string_view text,
-                                         const std::map<std::string, std::string>& labelsByDevice) {
+                                         const std::map<std::string, std::string>& labelsByDevice,
+                                         std::string_view user) {
     std::map<std::string, std::string> labelByRoot;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -94,7 +105,7 @@ std::vector<Volume> volumesFromMountInfo(std::string_view text,
         const auto dash = std::find(f.begin() + 6, f.end(), std::string_view("-"));
         if (dash == f.end() || dash + 1 == f.end()) continue;
         std::string root = unescapeOctal(f[4]);
-        if (root.empty() || root.front() != '/' || isPseudo(dash[1], root)) continue;
+        if (root.empty() || root.front() != '/' || isPseudo(dash[1], root, user)) continue;
         if (root.back() != '/') root += '/';
         const auto label = labelsByDevice.find(std::string(f[2]));
         labelByRoot[root] = label != labelsByDevice.end() ? label->second : std::string();
@@ -188,11 +199,18 @@ std::map<std::string, std::string> labelsByDevice() {
     return labels;
 }
 
+// The name of the user the process runs as, or nothing where the system knows none.
+std::string userName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry && entry->pw_name ? std::string(entry->pw_name) : std::string();
+}
+
 } // namespace
 
 std::vector<Volume> listVolumes(std::string_view mountInfo,
-                                const std::map<std::string, std::string>& labelsByDevice) {
-    std::vector<Volume> volumes = volumesFromMountInfo(mountInfo, labelsByDevice);
+                                const std::map<std::string, std::string>& labelsByDevice,
+                                std::string_view user) {
+    std::vector<Volume> volumes = volumesFromMountInfo(mountInfo, labelsByDevice, user);
     // Containers bind single files (/etc/hosts and the like) as mounts of their own. A root that
     // cannot be looked at stays: choosing it is how the user learns that it cannot be read.
     std::erase_if(volumes, [](const Volume& volume) {
@@ -210,7 +228,11 @@ std::vector<Volume> listVolumes() {
     std::ifstream file("/proc/self/mountinfo");
     std::stringstream text;
     text << file.rdbuf();
-    return listVolumes(text.str(), labelsByDevice());
+    const std::string mountInfo = text.str();
+    // Asking the system for the user's name costs a start-up more than the whole list: only where
+    // udisks has mounted something.
+    return listVolumes(mountInfo, labelsByDevice(),
+                       mountInfo.find(" /run/media/") != std::string::npos ? userName() : std::string());
 }
 
 #endif

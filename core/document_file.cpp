@@ -1,8 +1,10 @@
 #include "core/document_file.h"
 
 #include "core/ansi_codepage.h"
+#include "core/file_form.h"
 #include "core/regular_file.h"
 #include "core/safe_write.h"
+#include "core/write_turn.h"
 
 #include <new>
 
@@ -150,9 +152,28 @@ std::string documentFileBytes(std::u16string_view text, FileEncoding encoding) {
     return bytes;
 }
 
+namespace {
+
+bool saveBytes(const std::filesystem::path& path, const std::string& bytes) {
+    const WriteTurn turn(path);
+    const bool saved = replaceFileSafely(path, bytes);
+    if (saved) turn.landed();
+    return saved;
+}
+
+} // namespace
+
+bool saveDocument(const std::filesystem::path& path, const FileForm& form) {
+    try {
+        return saveBytes(path, form.bytes());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text, FileEncoding encoding) {
     try {
-        return replaceFileSafely(path, documentFileBytes(text, encoding));
+        return saveBytes(path, documentFileBytes(text, encoding));
     } catch (const std::bad_alloc&) {
         return false;
     }

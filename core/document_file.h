@@ -39,6 +39,14 @@ bool appendInEncoding(std::string& out, std::u16string_view text, FileEncoding e
 // CR LF.
 std::string documentFileBytes(std::u16string_view text, FileEncoding encoding = FileEncoding::codePage932);
 
-// Writes documentFileBytes(text, encoding) over path safely; false when it could not.
+class FileForm;
+
+// Saves a document's file form over path, as the save command does: in the file's write turn, so a
+// backup of the same file being written ends first; replaced safely (replaceFileSafely); and, once
+// in place, marked as landed, so that no backup taken before it is written over it. False when it
+// could not.
+bool saveDocument(const std::filesystem::path& path, const FileForm& form);
+
+// saveDocument for the file form of text: documentFileBytes(text, encoding).
 bool writeDocumentFile(const std::filesystem::path& path, std::u16string_view text,
                        FileEncoding encoding = FileEncoding::codePage932);

@@ -123,3 +123,14 @@ NumberReading<std::int32_t> readInt32(std::u16string_view text) {
 NumberReading<std::int16_t> readInt16(std::u16string_view text) {
     return readInteger<std::int16_t>(text);
 }
+
+std::u16string halfWidthDigits(std::u16string_view typed) {
+    std::u16string text(typed);
+    for (char16_t& c : text) {
+        if (c >= u'\uFF10' && c <= u'\uFF19')
+            c = static_cast<char16_t>(u'0' + (c - u'\uFF10'));
+        else if (c == u'\uFF0D' || c == u'\u2212')
+            c = u'-';
+    }
+    return text;
+}

@@ -47,10 +47,12 @@ RegularFileBytes readRegularFile(const std::filesystem::path& path, std::uintmax
     RegularFileBytes result;
     const std::wstring& name = path.native();
     if (name.empty() || name.find(L'\0') != std::wstring::npos) return result;
-    const HANDLE file = CreateFileW(win32Path(path).c_str(), GENERIC_READ,
+    // Closed however the read ends, a failed allocation included.
+    const Handle opened(CreateFileW(win32Path(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const HANDLE file = opened.get();
+    if (!opened.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) result.outcome = Outcome::missing;
         return result;
@@ -70,7 +72,6 @@ RegularFileBytes readRegularFile(const std::filesystem::path& path, std::uintmax
                       });
         if (read) result.outcome = Outcome::read;
     }
-    CloseHandle(file);
     if (result.outcome != Outcome::read) result.bytes = std::string();
     return result;
 }

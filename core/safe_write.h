@@ -18,7 +18,7 @@ class ReplaceCancel {
     bool cancelled() const;
 
   private:
-    friend struct ReplaceCancelTurn;
+    friend class TemporaryFile;
 
     mutable std::mutex mutex_;
     bool cancelled_ = false;
@@ -43,6 +43,8 @@ struct ReplaceOptions {
 // checked and the file written through the folders' handles, so a link swapped in meanwhile is never
 // followed. A target without any write permission bit is read-only, also for an administrator.
 // Where the folder allows no new file but the file may be written, the file is written in place
-// when options allow it.
+// when options allow it. A replacement that took the target's place removes from its folder the
+// temporary files that killed replacements left there; one that a writer still holds (in this
+// process or another) stays.
 bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
                        const ReplaceOptions& options = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -38,15 +39,6 @@ bool isDeviceForm(std::wstring_view path) {
     return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[3]) &&
            ((isSeparator(path[1]) && (path[2] == L'?' || path[2] == L'.')) ||
             (path[1] == L'?' && path[2] == L'?'));
-}
-
-// A current directory in the "\\?\" form, as the system may report one, in its plain form.
-std::wstring plainForm(std::wstring_view path) {
-    constexpr std::wstring_view network = L"\\\\?\\UNC\\", local = L"\\\\?\\";
-    if (path.starts_with(network)) return L"\\\\" + std::wstring(path.substr(network.size()));
-    if (path.starts_with(local) && isDriveAbsolute(path.substr(local.size())))
-        return std::wstring(path.substr(local.size()));
-    return std::wstring(path);
 }
 
 // The names Win32 takes for a device in any folder, also with an extension or trailing blanks.
@@ -153,10 +145,18 @@ std::wstring_view lastPart(std::wstring_view path) {
 
 } // namespace
 
+std::wstring usualPathForm(std::wstring_view path) {
+    constexpr std::wstring_view network = L"\\\\?\\UNC\\", local = L"\\\\?\\";
+    if (path.starts_with(network)) return L"\\\\" + std::wstring(path.substr(network.size()));
+    if (path.starts_with(local) && isDriveAbsolute(path.substr(local.size())))
+        return std::wstring(path.substr(local.size()));
+    return std::wstring(path);
+}
+
 std::wstring win32PathForm(std::wstring_view path, std::wstring_view currentDirectory) {
     const std::wstring given(path);
     if (path.empty() || isDeviceForm(path)) return given;
-    const std::optional<std::wstring> whole = joined(path, plainForm(currentDirectory));
+    const std::optional<std::wstring> whole = joined(path, usualPathForm(currentDirectory));
     const std::optional<std::wstring> full = whole ? normalised(*whole) : std::nullopt;
     if (!full || (full->size() < longFrom && path.size() < longFrom) || namesDevice(lastPart(*full)))
         return given;
@@ -193,6 +193,38 @@ std::wstring win32Path(const std::filesystem::path& path) {
     if (text.empty() || isDeviceForm(text) || isDriveAbsolute(text) || isNetwork(text))
         return win32PathForm(text, {});
     return win32PathForm(text, currentDirectoryFor(text));
+}
+
+void* Handle::invalid() {
+    return INVALID_HANDLE_VALUE;
+}
+
+Handle::~Handle() {
+    if (valid()) CloseHandle(handle_);
+}
+
+Handle::Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, invalid())) {}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        if (valid()) CloseHandle(handle_);
+        handle_ = std::exchange(other.handle_, invalid());
+    }
+    return *this;
+}
+
+bool Handle::valid() const {
+    return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr;
+}
+
+bool Handle::close() {
+    return CloseHandle(std::exchange(handle_, invalid())) != 0;
+}
+
+Handle openToQuery(const std::filesystem::path& path) {
+    return Handle(CreateFileW(win32Path(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 std::wstring finalPathOf(void* handle) {

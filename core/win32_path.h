@@ -19,11 +19,39 @@
 // last part names a device (NUL, CON, COM1, ...) and one that names no drive or share stay as they are.
 std::wstring win32PathForm(std::wstring_view path, std::wstring_view currentDirectory);
 
+// A path in the "\\?\" form in its usual one ("\\?\C:\dir" as "C:\dir", "\\?\UNC\server\share" as
+// "\\server\share"), as paths are spelled everywhere else; any other path as it is.
+std::wstring usualPathForm(std::wstring_view path);
+
 #ifdef _WIN32
 // The same from the process's current directory: every Win32 file call in core/ takes its path
 // through this.
 std::wstring win32Path(const std::filesystem::path& path);
-// The name the system gives the file or folder open as handle (a HANDLE), in its "\\?\" form; empty
-// where it gives none.
+
+// A Win32 file handle (a HANDLE) that closes itself; invalid when the call that made it failed.
+class Handle {
+  public:
+    Handle() = default;
+    explicit Handle(void* handle) : handle_(handle) {}
+    ~Handle();
+    Handle(Handle&& other) noexcept;
+    Handle& operator=(Handle&& other) noexcept;
+
+    void* get() const { return handle_; }
+    bool valid() const;
+    // Closes it now; false when the system reports a failure, where a write it could not finish
+    // shows on some file systems.
+    bool close();
+
+  private:
+    void* handle_ = invalid();
+    static void* invalid();
+};
+
+// Opens the file or folder at path, links followed, only to ask about it: no access to its content
+// and every sharing mode, so it stands in no other program's way.
+Handle openToQuery(const std::filesystem::path& path);
+// The name the system gives the file or folder open as handle, in its "\\?\" form; empty where it
+// gives none.
 std::wstring finalPathOf(void* handle);
 #endif

@@ -37,13 +37,8 @@ Turns& turns() {
 // The name the system gives a folder itself, whatever way it was reached (a "\\?\" prefix or not,
 // short names, links, letter case); empty where it cannot be opened.
 std::wstring folderName(const std::filesystem::path& folder) {
-    const HANDLE handle =
-        CreateFileW(win32Path(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = finalPathOf(handle);
-    CloseHandle(handle);
-    return name;
+    const Handle handle = openToQuery(folder);
+    return handle.valid() ? finalPathOf(handle.get()) : std::wstring();
 }
 
 #endif

@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 dir=build-bench
-# Two jobs at most: the benchmark machines are small, and a loaded machine gives no figures.
-bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DNUPEKA_BENCH=ON -DNUPEKA_TESTS=OFF \
-    -- -j2 --target make_documents nupeka_bench
+# The `bench` presets of CMakePresets.json, two jobs at most: the benchmark machines are small, and
+# a loaded machine gives no figures.
+bash scripts/build.sh --preset bench
 
 "$dir/bench/make_documents" "$dir/documents"
 rm -rf "$dir/scratch"

@@ -25,9 +25,13 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 dir=build-fuzz
-CC=clang CXX=clang++ bash scripts/build.sh "$dir" -DNUPEKA_FUZZ=ON -DNUPEKA_TESTS=OFF -- -j 2 --target "${targets[@]}"
+# The `fuzz` presets of CMakePresets.json: clang, build-fuzz/.
+bash scripts/build.sh --preset fuzz --target "${targets[@]}"
 
 mkdir -p "$dir/artifacts" "$dir/logs"
+# Qt keeps its runtime files there, and names the folder it takes instead at every start without it.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/$dir/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 run_one() {
     local target=$1
     local corpus="$dir/corpus/$target"

@@ -6,17 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -- --target nupeka
+# The `default` presets of CMakePresets.json: build/.
+bash scripts/build.sh --preset default --target nupeka
 # The build writes where it put the program (app/CMakeLists.txt).
 app=$(cat build/nupeka-path.txt)
 [ -x "$app" ] || { echo "run.sh: the build names $app as the program, and there is none." >&2; exit 1; }
 
+# Qt wants a UTF-8 locale for file names, and from Qt 6.8 on says so at every start under another one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$app"
 fi
-
-# Qt wants a UTF-8 locale for file names, and says so at every start under another one.
-if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 
 work=$(mktemp -d)
 # Qt keeps its runtime files there, and names the folder it takes instead at every start.

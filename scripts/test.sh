@@ -3,5 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DNUPEKA_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The `default` presets of CMakePresets.json: build/, with the suites.
+bash scripts/build.sh --preset default
+# Qt keeps its runtime files there, and names the folder it takes instead at every start without it.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/build/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+ctest --preset default -j "$(nproc)"

@@ -5,8 +5,9 @@
 # by every later run on the machine. A folder counts only once its ".complete" file exists: that file
 # is written last. NUPEKA_JOBS sets the parallel jobs (default: every core).
 #
-# Progress goes to the error stream; the standard output gets the variables the `windows` CMake
-# presets read, as shell commands:
+# It writes the `windows` presets with the cache's paths to CMakeUserPresets.json (below), so that
+# `cmake --preset windows` works in any shell. Progress goes to the error stream; the standard output
+# gets the same variables that those presets set, as shell commands:
 #
 #   eval "$(bash scripts/windows-deps.sh)"
 #
@@ -84,6 +85,25 @@ cache_key() {
     { printf '%s\n' "$@"; cat "$toolchain"; "$triple-g++-posix" -dumpfullversion; } | sha256sum | cut -c1-12
 }
 
+# Builds Qt in $work/build, saying once a minute how far it is; sets qt_status to the build's exit
+# status.
+compile_qt() {
+    local pid started=$SECONDS said=0 step
+    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        if [ $((SECONDS - started)) -ge $(((said + 1) * 60)) ]; then
+            said=$((said + 1))
+            # Ninja logs each step as "[done/all] ...".
+            step=$(tail -c 4096 "$work/build.log" | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -1 | tr -d '[]' || true)
+            echo "  still compiling Qt: $said min${step:+, step ${step%/*} of ${step#*/}}"
+        fi
+    done
+    qt_status=0
+    wait "$pid" || qt_status=$?
+}
+
 build_qt() {
     local version=${qt_version%%+*} key src work tarball
     key=$(cache_key "$qt_version" "${qt_options[@]}")
@@ -95,7 +115,11 @@ build_qt() {
     work=$cache/work-qt-$key
     rm -rf "$work" && mkdir -p "$work"
     enable_sources
-    (cd "$work" && apt-get source --download-only -qq "qt6-base=$qt_version") ||
+    # As root apt fetches as its sandbox user _apt, which cannot write to the cache folder: it says so
+    # and fetches as root. Root from the start says nothing.
+    local sandbox=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    (cd "$work" && apt-get source --download-only -qq "${sandbox[@]}" "qt6-base=$qt_version") ||
         fail "The source package qt6-base=$qt_version could not be downloaded (above)."
     tarball=$(ls "$work"/qt6-base_*.orig.tar.*) || fail "apt-get source left no qt6-base_*.orig.tar.* in $work."
     mkdir "$work/src"
@@ -103,8 +127,9 @@ build_qt() {
     cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$work/configure.log" 2>&1 ||
         { tail -50 "$work/configure.log"; fail "Configuring Qt failed (log: $work/configure.log)."; }
-    echo "Compiling Qt (log: $work/build.log)"
-    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
+    echo "Compiling Qt once for this machine (log: $work/build.log); 5 to 25 minutes, after which it is kept."
+    compile_qt
+    [ "$qt_status" = 0 ] ||
         { grep -B2 -A20 -m3 'FAILED' "$work/build.log" || true; fail "Compiling Qt failed (log: $work/build.log)."; }
     cmake --install "$work/build" >/dev/null
     # Qt's Japanese buttons (Yes, No, Cancel): the same file as the machine's Qt of this version.
@@ -161,6 +186,40 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     dir=$(winpath "$(dirname "$(realpath "$file")")")
     [[ ";$wine_path;" == *";$dir;"* ]] || wine_path+=";$dir"
 done
+
+# The `windows` presets with this machine's paths, so that `cmake --preset windows` works in any
+# shell: CMakeUserPresets.json beside CMakePresets.json, which git ignores. One that this script did
+# not write is left alone.
+json() {
+    local text=${1//\\/\\\\}
+    printf '"%s"' "${text//\"/\\\"}"
+}
+user_presets=$root/CMakeUserPresets.json
+if [ -f "$user_presets" ] && ! grep -q '"writtenBy": "scripts/windows-deps.sh"' "$user_presets"; then
+    echo "$user_presets is not this script's: left as it is, without the windows presets."
+else
+    cat >"$user_presets" <<EOF
+{
+  "version": 6,
+  "vendor": {"nupeka": {"writtenBy": "scripts/windows-deps.sh"}},
+  "configurePresets": [
+    {
+      "name": "windows",
+      "displayName": "Windows x64: mingw-w64, the suites under Wine",
+      "inherits": "windows-base",
+      "environment": {
+        "NUPEKA_WINDOWS_QT": $(json "$qt_prefix"),
+        "NUPEKA_WINDOWS_GTEST": $(json "$gtest_prefix"),
+        "NUPEKA_WINDOWS_WINEPATH": $(json "$wine_path")
+      }
+    }
+  ],
+  "buildPresets": [{"name": "windows", "configurePreset": "windows"}],
+  "testPresets": [{"name": "windows", "inherits": "windows-base", "configurePreset": "windows"}],
+  "packagePresets": [{"name": "windows", "inherits": "windows-base", "configurePreset": "windows"}]
+}
+EOF
+fi
 
 printf 'export NUPEKA_WINDOWS_QT=%q NUPEKA_WINDOWS_GTEST=%q NUPEKA_WINDOWS_WINEPATH=%q\n' \
     "$qt_prefix" "$gtest_prefix" "$wine_path" >&3

@@ -20,6 +20,9 @@ out=$root/build-windows
 jobs=${NUPEKA_JOBS:-$(nproc)}
 triple=x86_64-w64-mingw32
 
+# Qt's build tools want a UTF-8 locale, and from Qt 6.8 on say so at every run under another one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 fail() {
     trap - ERR
@@ -37,8 +40,7 @@ if [ "${1:-}" = --prepare ]; then
 Qt for Windows:         $NUPEKA_WINDOWS_QT
 GoogleTest for Windows: $NUPEKA_WINDOWS_GTEST
 
-By hand, from $root:
-  eval "\$(bash scripts/windows-deps.sh)"
+By hand, from $root, in any shell (the windows presets of CMakeUserPresets.json hold the paths):
   cmake --preset windows && cmake --build --preset windows
   ctest --preset windows     # needs a display and the Wine prefix build-windows/wine (README)
   cpack --preset windows
@@ -116,8 +118,13 @@ fi
 
 # --- The portable zip ------------------------------------------------------------------------
 
-name=$(sed -nE 's/^set\(CPACK_PACKAGE_FILE_NAME "(.*)"\)$/\1/p' "$out/build/CPackConfig.cmake")
+cpack_value() { sed -nE "s/^set\($1 \"(.*)\"\)\$/\1/p" "$out/build/CPackConfig.cmake"; }
+name=$(cpack_value CPACK_PACKAGE_FILE_NAME)
 [ -n "$name" ] || fail "$out/build/CPackConfig.cmake names no package."
+# The style plugin under the name the machine's Qt gives it (cmake/windows-style.cmake).
+style=$(cpack_value CPACK_NUPEKA_STYLE_DLL)
+[ -n "$style" ] || fail "$out/build/CPackConfig.cmake names no style plugin."
+[ -f "$NUPEKA_WINDOWS_QT/plugins/$style" ] || fail "Qt for Windows has no $style, which the build packs."
 zip=$out/$name.zip
 step "Packing $zip"
 rm -f "$zip"
@@ -147,7 +154,7 @@ licenses/GPL-3.txt
 licenses/LGPL-3.txt
 nupeka.exe
 platforms/qwindows.dll
-styles/qwindowsvistastyle.dll
+$style
 translations/qtbase_ja.qm"
 contents=$(cd "$folder" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 if [ "$contents" != "$(LC_ALL=C sort <<<"$expected")" ]; then
@@ -163,6 +170,8 @@ for text in README-windows.txt licenses/GPL-3.txt licenses/LGPL-3.txt; do
         failed=1
     fi
 done
+grep -qF "${style//\//\\}" "$folder/README-windows.txt" 2>/dev/null ||
+    { echo "README-windows.txt does not name ${style//\//\\}." >&2; failed=1; }
 [ "$(head -c 3 "$folder/README-windows.txt" 2>/dev/null | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
     { echo "README-windows.txt does not start with a byte order mark." >&2; failed=1; }
 

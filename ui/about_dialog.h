@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/secondary_window.h"
 
 class QLabel;
 class QPushButton;
 
 // The About dialog: name, version and author beside the About picture. Reports its unload by
 // unloaded().
-class Form3 : public QWidget {
+class Form3 : public SecondaryWindow {
     Q_OBJECT
   public:
     Form3();

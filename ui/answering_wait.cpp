@@ -6,6 +6,10 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 bool isUserInput(QEvent::Type type) {
@@ -32,7 +36,9 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-int holders = 0;
+bool isDrag(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+}
 
 } // namespace
 
@@ -46,28 +52,57 @@ class HeldInput::Filter : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        // Not accepted: the drag's source learns that nothing was dropped.
+        if (isDrag(event->type())) {
+            event->ignore();
+            return true;
+        }
         if (!isUserInput(event->type())) return false;
         held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 };
 
+std::vector<HeldInput*>& HeldInput::made() {
+    static std::vector<HeldInput*> all;
+    return all;
+}
+
 HeldInput::HeldInput() : filter_(std::make_unique<Filter>()) {
     QCoreApplication::instance()->installEventFilter(filter_.get());
-    ++holders;
+    made().push_back(this);
 }
 
 bool HeldInput::holding() {
-    return holders > 0;
+    return std::any_of(made().begin(), made().end(),
+                       [](const HeldInput* h) { return h->filter_ != nullptr; });
 }
 
+void HeldInput::runWhenFree(QObject& context, std::function<void()> call) {
+    if (made().empty()) {
+        call();
+        return;
+    }
+    made().back()->calls_.push_back({&context, std::move(call)});
+}
+
+// The calls go on only now, after what the command did once it handed on the input (a message it
+// showed, for one). Each asks again when its turn comes, so that a HeldInput that is still there
+// then holds it in its turn.
 HeldInput::~HeldInput() {
     release();
+    std::erase(made(), this);
+    for (HeldCall& held : calls_) {
+        if (!held.context) continue;
+        QObject* context = held.context;
+        QMetaObject::invokeMethod(
+            context, [context, call = std::move(held.call)] { runWhenFree(*context, call); },
+            Qt::QueuedConnection);
+    }
 }
 
 void HeldInput::release() {
     if (!filter_) return;
-    --holders;
     QCoreApplication::instance()->removeEventFilter(filter_.get());
     for (Filter::Held& held : filter_->held)
         if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -10,7 +14,6 @@
 #include <vector>
 
 class QEvent;
-class QObject;
 
 // While a load or a save works, the window keeps answering: this thread's event loop turns for
 // everything but user input, so the window repaints and answers the window manager, while keys and
@@ -19,23 +22,47 @@ class QObject;
 
 // From its making to its end, keys, clicks and other user input that reach this thread by any way
 // but the window system's (which the turns below hold back themselves), a posted event for instance,
-// wait too; its end hands them on, in the order they came.
+// wait too; its end hands them on, in the order they came. A drag's data belongs to the drag and is
+// gone once it ends, so a drag cannot wait: it is refused meanwhile, and its source keeps what it
+// dragged. A command that comes by no input event at all (an accessibility action, such as a screen
+// reader's press of a button) waits when its handler is connected through whenFree(): it runs after
+// the held input, once the HeldInput has gone, so after all that its command did.
 class HeldInput {
   public:
     HeldInput();
     ~HeldInput();
     HeldInput(const HeldInput&) = delete;
     HeldInput& operator=(const HeldInput&) = delete;
-    // Hands on what was held back, in order, and holds nothing more.
+    // Hands on the input held back, in order, and holds no more input; the calls wait on.
     void release();
     // True while some HeldInput holds: a command is at work, and the window holds back its backup
     // ticks and closes too.
     static bool holding();
+    // Runs call now, or, while there is a HeldInput, once there is none, in the order the calls
+    // came; a call whose context is gone by then is dropped.
+    static void runWhenFree(QObject& context, std::function<void()> call);
 
   private:
     class Filter;
+    struct HeldCall {
+        QPointer<QObject> context;
+        std::function<void()> call;
+    };
+    // Every HeldInput there is, the newest last.
+    static std::vector<HeldInput*>& made();
     std::unique_ptr<Filter> filter_;
+    std::vector<HeldCall> calls_;
 };
+
+// A slot for a handler of object: it runs at once, or after the command that holds input.
+template <class Object, class... Args> auto whenFree(Object* object, void (Object::*handler)(Args...)) {
+    return [object, handler](const std::decay_t<Args>&... args) {
+        HeldInput::runWhenFree(*object, [object, handler, args...] { (object->*handler)(args...); });
+    };
+}
+template <class Call> auto whenFree(QObject* context, Call call) {
+    return [context, call] { HeldInput::runWhenFree(*context, call); };
+}
 
 // One turn of the event loop, user input held back.
 void turnEventLoop();

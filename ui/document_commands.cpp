@@ -1,13 +1,13 @@
 #include "ui/document_commands.h"
 
 #include "core/document_file.h"
-#include "core/safe_write.h"
 #include "core/target_path.h"
-#include "core/write_turn.h"
 #include "ui/answering_wait.h"
 #include "ui/document_box.h"
 #include "ui/message_box.h"
 #include "ui/titles.h"
+
+#include <QTextDocument>
 
 #include <exception>
 #include <filesystem>
@@ -18,19 +18,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes bytes over file, on the thread that runs this.
-bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-    // A backup of the same file still being written ends first: the two never interleave.
-    const WriteTurn turn(file);
-    const bool saved = replaceFileSafely(file, bytes);
-    // No backup taken before this save is written over it.
-    if (saved) turn.landed();
-    return saved;
+// The text box's document counts as modified from an edit until the commands say its text is that
+// of a file, or new: after a load, a save and New. An undo back to that text counts as no edit.
+bool editedSinceLoadSaveOrNew(DocumentBox& box) {
+    return box.document()->isModified();
+}
+void markUnedited(DocumentBox& box) {
+    box.document()->setModified(false);
 }
 
 } // namespace
 
 void loadCommand(DocumentWindow& window) {
+    // Before anything else: a No leaves the pointer and the title as they were.
+    if (editedSinceLoadSaveOrNew(window.textBox()) && !confirmDiscard(window.messageParent())) return;
     window.setBusy(true);
     HeldInput held;
     bool loaded = false;
@@ -43,6 +44,7 @@ void loadCommand(DocumentWindow& window) {
             whileAnswering([file = nativePath(path)] { return readDocument(file); });
         if (file) {
             window.textBox().setDocumentText(file->text, file->encoding, {turnEventLoop});
+            markUnedited(window.textBox());
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -109,21 +111,24 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     window.setBusy(true);
     HeldInput held;
     bool saved = false;
+    std::u16string path;
     try {
-        const std::u16string path = window.documentPath();
+        path = window.documentPath();
         window.setTitle(titles::saving);
         // Joined and written on a thread of its own while the window keeps answering.
-        saved = whileAnswering([file = nativePath(path), form = std::move(toSave->form)] {
-            return writeBytes(file, form.bytes());
-        });
+        saved = whileAnswering(
+            [file = nativePath(path), form = std::move(toSave->form)] { return saveDocument(file, form); });
     } catch (const std::exception&) {
         // No memory for the bytes (std::bad_alloc) or a std::filesystem error: a failed save like
         // any other, reported by the message below.
     }
     held.release();
     if (saved) {
+        // The file holds what the box shows: nothing came in while it was written.
+        markUnedited(window.textBox());
         window.setTitle(titles::program);
         window.setBusy(false);
+        window.documentSaved(path);
         return;
     }
     reportSaveFailure(window, failureMessage);
@@ -137,4 +142,5 @@ void newCommand(DocumentWindow& window) {
     if (!confirmDiscard(window.messageParent())) return;
     window.resetFileName();
     window.textBox().setDocumentText({});
+    markUnedited(window.textBox());
 }

@@ -19,6 +19,8 @@ class DocumentWindow {
     virtual void setTitle(const QString& title) = 0;
     // The hourglass over the window while a document is read or written.
     virtual void setBusy(bool busy) = 0;
+    // A save has landed at path, and the window is at rest again.
+    virtual void documentSaved(const std::u16string& /*path*/) {}
 
   protected:
     ~DocumentWindow() = default;
@@ -28,6 +30,8 @@ class DocumentWindow {
 // and Exit before it ends.
 bool confirmDiscard(QWidget& parent);
 
+// Over text edited since it was last loaded, saved or cleared by New, it first asks as New does;
+// a No ends it with nothing changed.
 void loadCommand(DocumentWindow& window);
 // failureMessage differs between the menu and the toolbar.
 void saveCommand(DocumentWindow& window, const QString& failureMessage);

@@ -2,6 +2,7 @@
 
 #include "core/browser_listing.h"
 #include "core/folder_path.h"
+#include "ui/whole_name_tip.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Lets a folder of many thousand files lay out without measuring every row.
     setUniformItemSizes(true);
+    setItemDelegate(new WholeNameTip(this));
 }
 
 QString FileList::path() const {
@@ -35,6 +37,19 @@ void FileList::setPattern(const QString& pattern) {
 QString FileList::fileName() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.front()->text();
+}
+
+void FileList::rereadSelecting(const QString& name) {
+    reread();
+#ifdef _WIN32
+    const Qt::MatchFlags match = Qt::MatchFixedString;
+#else
+    const Qt::MatchFlags match = Qt::MatchFixedString | Qt::MatchCaseSensitive;
+#endif
+    const QList<QListWidgetItem*> found = findItems(name, match);
+    if (found.isEmpty()) return;
+    setCurrentItem(found.front());
+    scrollToItem(found.front());
 }
 
 void FileList::reread() {
@@ -74,6 +89,17 @@ void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the current file as a double-click does, naming it first where it is not selected.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QListWidgetItem* item = currentItem();
+        if (!item) return;
+        if (!item->isSelected()) {
+            item->setSelected(true);
+            emit Click();
+        }
+        emit DblClick();
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0) emit Click();

@@ -2,7 +2,8 @@
 
 #include <QListWidget>
 
-// File1: the names of the ordinary files of its folder that match its pattern.
+// File1: the names of the ordinary files of its folder that match its pattern, each whole in its
+// tool tip.
 class FileList : public QListWidget {
     Q_OBJECT
   public:
@@ -15,11 +16,13 @@ class FileList : public QListWidget {
     void setPattern(const QString& pattern);
     // The name of the selected item, or nothing.
     QString fileName() const;
+    // Reads the folder again and selects the file of that name where it is listed, raising no Click.
+    void rereadSelecting(const QString& name);
 
   signals:
     // The user selected an item, by the mouse or an arrow key.
     void Click();
-    // The user double-clicked an item; Click has come first.
+    // The user double-clicked an item or pressed Enter on it; Click has come first.
     void DblClick();
 
   protected:

@@ -2,28 +2,28 @@
 
 #include "core/browser_listing.h"
 #include "core/folder_path.h"
+#include "ui/whole_name_tip.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 namespace {
 
-// Draws each entry shifted right by its depth.
-class IndentDelegate : public QStyledItemDelegate {
+// Draws each entry shifted right by its depth, its whole name in its tool tip.
+class IndentDelegate : public WholeNameTip {
   public:
-    IndentDelegate(int step, QObject* parent) : QStyledItemDelegate(parent), step_(step) {}
+    IndentDelegate(int step, QObject* parent) : WholeNameTip(parent), step_(step) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(shifted.rect.left() + indent(index));
-        QStyledItemDelegate::paint(painter, shifted, index);
+        WholeNameTip::paint(painter, shifted, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+        return WholeNameTip::sizeHint(option, index) + QSize(indent(index), 0);
     }
 
   private:
@@ -41,6 +41,8 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     setIconSize(QSize(iconSize, iconSize));
     setItemDelegate(new IndentDelegate(iconSize * 2 / 3, this));
+    openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
+    closedIcon_ = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
 }
 
 QString FolderList::path() const {
@@ -60,8 +62,6 @@ bool FolderList::setPath(const QString& path) {
 
 void FolderList::rebuild(const std::string& folder, const std::vector<std::string>& subfolders) {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
     const std::vector<std::string> chain = folderChain(folder);
     const auto add = [this](const QIcon& icon, const std::string& text, const std::string& path, int depth) {
         auto* entry = new QListWidgetItem(icon, QString::fromStdString(text), this);
@@ -71,10 +71,10 @@ void FolderList::rebuild(const std::string& folder, const std::vector<std::strin
     };
     QListWidgetItem* current = nullptr;
     for (std::size_t depth = 0; depth < chain.size(); ++depth)
-        current = add(open, depth == 0 ? chain[0] : folderName(chain[depth]), chain[depth],
+        current = add(openIcon_, depth == 0 ? chain[0] : folderName(chain[depth]), chain[depth],
                       static_cast<int>(depth));
     for (const std::string& name : subfolders)
-        add(closed, name, subfolderPath(folder, name), static_cast<int>(chain.size()));
+        add(closedIcon_, name, subfolderPath(folder, name), static_cast<int>(chain.size()));
     setCurrentItem(current);
     scrollToItem(current);
 }

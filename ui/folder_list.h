@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QListWidget>
 
 #include <string>
@@ -7,7 +8,7 @@
 
 // Dir1. Its path is the current folder: a root with its trailing separator, any other folder without.
 // It lists the folders from the root down to the current one, then the current folder's subfolders,
-// each one step deeper than the one before.
+// each one step deeper than the one before; an entry's tool tip is its whole name.
 class FolderList : public QListWidget {
     Q_OBJECT
   public:
@@ -37,4 +38,7 @@ class FolderList : public QListWidget {
     void open(const QListWidgetItem* entry);
 
     QString path_;
+    // Fetched once: asking the style for an icon can mean a look through the icon theme.
+    QIcon openIcon_;
+    QIcon closedIcon_;
 };

@@ -1,6 +1,6 @@
 #include "ui/form1.h"
 
-#include "core/backup_writer.h"
+#include "core/backup_place.h"
 #include "core/browser_listing.h"
 #include "core/program_folder.h"
 #include "core/target_path.h"
@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +33,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +43,47 @@ namespace {
 
 // The file name box at start-up and after New.
 const QString newFileName = u"【ファイル名】.txt"_s;
+
+// A captioned border. The Fusion style stretches a picture over the whole box for its frame, which
+// the painter splits across threads it starts for the purpose: for three frames, five threads at the
+// first paint. Under that style the caption is drawn by the style and the frame, the same faint line
+// with its corners rounded off, by the box itself; any other style draws both.
+class CaptionedFrame : public QGroupBox {
+  public:
+    CaptionedFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect frame =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        // Fusion's frame: a grey line at a fifth of its strength one pixel inside the box.
+        const QColor window = palette().color(QPalette::Window);
+        const auto mix = [&window](int grey, double share) {
+            const auto channel = [&](int c) { return int(c + (grey - c) * share + 0.5); };
+            return QColor(channel(window.red()), channel(window.green()), channel(window.blue()));
+        };
+        const QColor line = mix(0x75, 50 / 255.0);
+        const QRect r = frame.adjusted(1, 1, -1, -1);
+        if (r.width() < 4 || r.height() < 4) return;
+        painter.fillRect(r.left() + 2, r.top(), r.width() - 4, 1, line);
+        painter.fillRect(r.left() + 2, r.bottom(), r.width() - 4, 1, line);
+        painter.fillRect(r.left(), r.top() + 2, 1, r.height() - 4, line);
+        painter.fillRect(r.right(), r.top() + 2, 1, r.height() - 4, line);
+        const QColor corner = mix(0x6c, 52 / 255.0);
+        for (const QPoint& at : {QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 1, r.top() + 1),
+                                 QPoint(r.left() + 1, r.bottom() - 1), QPoint(r.right() - 1, r.bottom() - 1)})
+            painter.fillRect(QRect(at, QSize(1, 1)), corner);
+    }
+};
 
 } // namespace
 
@@ -75,6 +120,8 @@ option1* Form1::settingsDialog() const {
     return option1_;
 }
 
+// The commands are connected through whenFree(): one that comes by no input event while a load or
+// a save works (an accessibility action) runs after it, as keys and clicks do.
 void Form1::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
@@ -83,13 +130,13 @@ void Form1::buildControls() {
     setCentralWidget(client);
 
     // Frames first: the lists and the text box inside them are drawn in front.
-    Frame_dirve = new QGroupBox(u"ドライブ と フォルダ"_s, client);
+    Frame_dirve = new CaptionedFrame(u"ドライブ と フォルダ"_s, client);
     Frame_dirve->setObjectName(u"Frame_dirve"_s);
     placeTwips(*Frame_dirve, 120, 1080, 3015, 2295);
-    Frame_file = new QGroupBox(u"ファイルリスト"_s, client);
+    Frame_file = new CaptionedFrame(u"ファイルリスト"_s, client);
     Frame_file->setObjectName(u"Frame_file"_s);
     placeTwips(*Frame_file, 3240, 1080, 2535, 2295);
-    Frame_txtbox = new QGroupBox(u"テキストボックス"_s, client);
+    Frame_txtbox = new CaptionedFrame(u"テキストボックス"_s, client);
     Frame_txtbox->setObjectName(u"Frame_txtbox"_s);
     placeTwips(*Frame_txtbox, 120, 3480, 5655, 2895);
 
@@ -97,7 +144,7 @@ void Form1::buildControls() {
     Toolbar1->setObjectName(u"Toolbar1"_s);
     placeTwips(*Toolbar1, 0, 0, 5880, 405);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
-    connect(Toolbar1, &Toolbar::ButtonClick, this, &Form1::Toolbar1_ButtonClick);
+    connect(Toolbar1, &Toolbar::ButtonClick, this, whenFree(this, &Form1::Toolbar1_ButtonClick));
 
     Label1 = new QLabel(u"ファイル名："_s, client);
     Label1->setObjectName(u"Label1"_s);
@@ -116,22 +163,22 @@ void Form1::buildControls() {
     Drive1->setObjectName(u"Drive1"_s);
     placeTwips(*Drive1, 240, 1320, 2775, 300);
     Drive1->setAccessibleName(u"ドライブ"_s);
-    connect(Drive1, &DriveList::Change, this, &Form1::Drive1_Change);
+    connect(Drive1, &DriveList::Change, this, whenFree(this, &Form1::Drive1_Change));
 
     Dir1 = new FolderList(client);
     Dir1->setObjectName(u"Dir1"_s);
     placeTwips(*Dir1, 240, 1680, 2775, 1560);
     Dir1->setAccessibleName(u"フォルダ"_s);
-    connect(Dir1, &FolderList::Change, this, &Form1::Dir1_Change);
-    connect(Dir1, &FolderList::Click, this, &Form1::Dir1_Click);
+    connect(Dir1, &FolderList::Change, this, whenFree(this, &Form1::Dir1_Change));
+    connect(Dir1, &FolderList::Click, this, whenFree(this, &Form1::Dir1_Click));
 
     File1 = new FileList(client);
     File1->setObjectName(u"File1"_s);
     placeTwips(*File1, 3360, 1320, 2295, 1890);
     File1->setAccessibleName(u"ファイルリスト"_s);
     File1->setPattern(u"*.txt"_s);
-    connect(File1, &FileList::Click, this, &Form1::File1_Click);
-    connect(File1, &FileList::DblClick, this, &Form1::File1_DblClick);
+    connect(File1, &FileList::Click, this, whenFree(this, &Form1::File1_Click));
+    connect(File1, &FileList::DblClick, this, whenFree(this, &Form1::File1_DblClick));
     Dir1->setPath(places_.currentDirectory);
 
     txtDisplayBox = new DocumentBox(client);
@@ -167,9 +214,15 @@ void Form1::buildControls() {
 
     Timer1 = new BackupTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
-    backupFolder_ = std::make_shared<const HeldFolder>(places_.currentDirectory.toStdU16String());
-    backupWriter_ = std::make_unique<BackupWriter>();
+    backup_ = std::make_unique<AutomaticBackup>(
+        *Timer1, *txtDisplayBox, settingsFilePath(),
+        BackupPlace(std::make_shared<const HeldFolder>(places_.currentDirectory.toStdU16String()),
+                    u"BackUp.txt"));
     connect(Timer1, &BackupTimer::Timer, this, &Form1::Timer1_Timer);
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of a session (a log-off, a shut-down) may end the process without closing the window.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Form1::keepLastBackup, Qt::DirectConnection);
+#endif
 }
 
 void Form1::buildMenus() {
@@ -181,37 +234,37 @@ void Form1::buildMenus() {
     auto* file_erase = file->addAction(u"新規作成(&N)"_s);
     file_erase->setObjectName(u"file_erase"_s);
     file_erase->setShortcut(Qt::CTRL | Qt::Key_N);
-    connect(file_erase, &QAction::triggered, this, &Form1::file_erase_Click);
+    connect(file_erase, &QAction::triggered, this, whenFree(this, &Form1::file_erase_Click));
     auto* file_open = file->addAction(u"開く(&O)"_s);
     file_open->setObjectName(u"file_open"_s);
     file_open->setShortcut(Qt::CTRL | Qt::Key_O);
-    connect(file_open, &QAction::triggered, this, &Form1::file_open_Click);
+    connect(file_open, &QAction::triggered, this, whenFree(this, &Form1::file_open_Click));
     auto* file_save = file->addAction(u"保存(&S)"_s);
     file_save->setObjectName(u"file_save"_s);
     file_save->setShortcut(Qt::CTRL | Qt::Key_S);
-    connect(file_save, &QAction::triggered, this, &Form1::file_save_Click);
+    connect(file_save, &QAction::triggered, this, whenFree(this, &Form1::file_save_Click));
     file->addSeparator()->setObjectName(u"line_1"_s);
     auto* option_mein = file->addAction(u"設定"_s);
     option_mein->setObjectName(u"option_mein"_s);
-    connect(option_mein, &QAction::triggered, this, &Form1::option_mein_Click);
+    connect(option_mein, &QAction::triggered, this, whenFree(this, &Form1::option_mein_Click));
     file->addSeparator()->setObjectName(u"line_2"_s);
     auto* file_exit = file->addAction(u"終了(&X)"_s);
     file_exit->setObjectName(u"file_exit"_s);
-    connect(file_exit, &QAction::triggered, this, &Form1::file_exit_Click);
+    connect(file_exit, &QAction::triggered, this, whenFree(this, &Form1::file_exit_Click));
 
     QMenu* search = bar->addMenu(u"検索(&S)"_s);
     search->setObjectName(u"Search"_s);
     auto* Search_Search = search->addAction(u"検索(&F)"_s);
     Search_Search->setObjectName(u"Search_Search"_s);
     Search_Search->setShortcut(Qt::CTRL | Qt::Key_F);
-    connect(Search_Search, &QAction::triggered, this, &Form1::Search_Search_Click);
+    connect(Search_Search, &QAction::triggered, this, whenFree(this, &Form1::Search_Search_Click));
 
     QMenu* jikkou = bar->addMenu(u"実行"_s);
     jikkou->setObjectName(u"jikkou"_s);
     auto* jikkou_koushin = jikkou->addAction(u"ファイルリストの更新"_s);
     jikkou_koushin->setObjectName(u"jikkou_koushin"_s);
     jikkou_koushin->setShortcut(Qt::Key_F5);
-    connect(jikkou_koushin, &QAction::triggered, this, &Form1::jikkou_koushin_Click);
+    connect(jikkou_koushin, &QAction::triggered, this, whenFree(this, &Form1::jikkou_koushin_Click));
 
     QMenu* cange = bar->addMenu(u"切り替え(&C)"_s);
     cange->setObjectName(u"cange"_s);
@@ -239,14 +292,14 @@ void Form1::buildMenus() {
         item->setObjectName(QString::fromUtf16(type.name));
         item->setShortcut(type.key);
         const QString pattern = QString::fromUtf16(type.pattern);
-        connect(item, &QAction::triggered, this, [this, pattern] { setPattern(pattern); });
+        connect(item, &QAction::triggered, this, whenFree(this, [this, pattern] { setPattern(pattern); }));
     }
 
     QMenu* jouhou = bar->addMenu(u"情報"_s);
     jouhou->setObjectName(u"jouhou"_s);
     auto* jouhou_b = jouhou->addAction(u"バージョン情報"_s);
     jouhou_b->setObjectName(u"jouhou_b"_s);
-    connect(jouhou_b, &QAction::triggered, this, &Form1::jouhou_b_Click);
+    connect(jouhou_b, &QAction::triggered, this, whenFree(this, &Form1::jouhou_b_Click));
 }
 
 void Form1::load() {
@@ -284,6 +337,14 @@ std::u16string Form1::documentPath() const {
 
 void Form1::resetFileName() {
     txtFileName->setText(newFileName);
+}
+
+// A file saved into the folder that the file list shows is in the list at once, selected; the file
+// name box keeps what it holds.
+void Form1::documentSaved(const std::u16string& path) {
+    const QFileInfo saved(QString::fromStdU16String(path));
+    if (saved.absoluteDir().canonicalPath() != QDir(File1->path()).canonicalPath()) return;
+    File1->rereadSelecting(saved.fileName());
 }
 
 QString Form1::settingsFilePath() const {
@@ -359,6 +420,9 @@ void Form1::file_exit_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // A question or a message that is open goes first: the handler that asked ends, and none of
+    // the windows goes while a handler of it still runs.
+    closeMessageBoxes();
     // A load or a save turns the event loop while it works; the window closes after it.
     if (busy_ || HeldInput::holding()) {
         closeDue_ = true;
@@ -366,6 +430,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     unloadSecondaryWindows();
+    backup_->end();
     event->accept();
 }
 
@@ -412,8 +477,13 @@ void Form1::Timer1_Timer() {
     // runs after the command.
     tickDue_ = busy_ || HeldInput::holding();
     if (tickDue_) return;
-    runBackupTick(*Timer1, settingsFilePath(), BackupPlace(backupFolder_, u"BackUp.txt"), *txtDisplayBox,
-                  *backupWriter_);
+    backup_->tick();
+}
+
+// Not in the middle of a load or a save: the box may hold half a text. A close that follows comes
+// after the command, and writes the last backup then.
+void Form1::keepLastBackup() {
+    if (!busy_ && !HeldInput::holding()) backup_->keepLast();
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

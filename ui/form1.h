@@ -14,9 +14,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
+class AutomaticBackup;
 class BackupTimer;
-class BackupWriter;
-class HeldFolder;
 class DocumentBox;
 class DriveList;
 class FileList;
@@ -73,6 +72,7 @@ class Form1 : public QMainWindow, public DocumentWindow {
     std::u16string documentPath() const override;
     DocumentBox& textBox() override { return *txtDisplayBox; }
     void resetFileName() override;
+    void documentSaved(const std::u16string& path) override;
 
   private:
     void buildControls();
@@ -97,6 +97,8 @@ class Form1 : public QMainWindow, public DocumentWindow {
     void File1_Click();
     void File1_DblClick();
     void Timer1_Timer();
+    // The end of the session: the text typed since the last tick to the backup file.
+    void keepLastBackup();
     // Runs the command of a button's key; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
     // A load or a save, then what the window held back while it was busy: a backup tick that fell
@@ -126,9 +128,8 @@ class Form1 : public QMainWindow, public DocumentWindow {
     QPointer<Form3> Form3_;
     QPointer<Form4> Form4_;
     QPointer<option1> option1_;
-    // The current directory, held by itself: "BackUp.txt" goes into it under whatever name it has
-    // at the time of each write.
-    std::shared_ptr<const HeldFolder> backupFolder_;
-    // Writes BackUp.txt off this thread; ends with the window, waiting a bounded time for a write.
-    std::unique_ptr<BackupWriter> backupWriter_;
+    // "BackUp.txt" in the current directory, held by itself: it goes there under whatever name the
+    // folder has at the time of each write. Written off this thread; the last backup at a close, and
+    // the end of the window, wait a bounded time for a write.
+    std::unique_ptr<AutomaticBackup> backup_;
 };

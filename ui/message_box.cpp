@@ -2,6 +2,7 @@
 
 #include "ui/titles.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -28,4 +29,9 @@ void showMessage(QWidget* parent, const QString& text) {
 
 bool askYesNo(QWidget* parent, const QString& text) {
     return run(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void closeMessageBoxes() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) box->close();
 }

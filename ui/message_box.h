@@ -8,3 +8,5 @@ class QWidget;
 void showMessage(QWidget* parent, const QString& text);
 // Yes and No; true only for Yes.
 bool askYesNo(QWidget* parent, const QString& text);
+// Closes the open message boxes as by their close boxes: a question is answered No, a message OK.
+void closeMessageBoxes();

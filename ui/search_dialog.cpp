@@ -1,5 +1,6 @@
 #include "ui/search_dialog.h"
 
+#include "ui/answering_wait.h"
 #include "ui/document_box.h"
 #include "ui/message_box.h"
 #include "ui/secondary_window.h"
@@ -34,13 +35,13 @@ Form4::Form4(DocumentBox& box, QWidget& mainWindow) : box_(box), mainWindow_(mai
     search->setObjectName(u"search"_s);
     placeTwips(*search, 2280, 840, 855, 375);
     search->setAutoDefault(false);
-    connect(search, &QPushButton::clicked, this, &Form4::search_Click);
+    connect(search, &QPushButton::clicked, this, whenFree(this, &Form4::search_Click));
 
     no = new QPushButton(u"閉じる"_s, this);
     no->setObjectName(u"no"_s);
     placeTwips(*no, 3240, 840, 855, 375);
     no->setAutoDefault(false);
-    connect(no, &QPushButton::clicked, this, &Form4::no_Click);
+    connect(no, &QPushButton::clicked, this, whenFree(this, &Form4::no_Click));
 
     setTabOrder(Text1, search);
     setTabOrder(search, no);
@@ -48,6 +49,7 @@ Form4::Form4(DocumentBox& box, QWidget& mainWindow) : box_(box), mainWindow_(mai
 }
 
 void Form4::search_Click() {
+    const Running running(*this);
     const QString needle = Text1->text();
     const std::size_t p = box_.firstPositionOf(viewOf(needle));
     if (p == 0) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/secondary_window.h"
 
 class DocumentBox;
 class QLabel;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // The Search dialog: selects the first exact occurrence of Text1 in the text box it searches and
 // brings the window of that box to the front. Reports its unload by unloaded().
-class Form4 : public QWidget {
+class Form4 : public SecondaryWindow {
     Q_OBJECT
   public:
     Form4(DocumentBox& box, QWidget& mainWindow);

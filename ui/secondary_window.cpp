@@ -2,12 +2,16 @@
 
 #include "ui/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMargins>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,8 +20,11 @@ namespace {
 // frames match, as with one window manager's title bars, it opens in its place and never moves.
 QMargins lastFrameMargins;
 
+// The middle of the area, but never with the frame's top-left corner outside it: a frame larger
+// than the area keeps its title bar and menus on the screen and lets the rest run off the far edges.
 QPoint centredFramePosition(const QRect& area, const QSize& frame) {
-    return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
+    return {area.x() + std::max(0, (area.width() - frame.width()) / 2),
+            area.y() + std::max(0, (area.height() - frame.height()) / 2)};
 }
 
 QRect availableArea(const QWidget& window) {
@@ -62,7 +69,42 @@ class FrameCentring : public QObject {
     const QMargins assumed_;
 };
 
+// Marks the windows that a screen reader announces as dialogs.
+constexpr char dialogProperty[] = "nupekaDialog";
+
+// A top-level window of its own is a plain widget to the accessibility layer, which a screen reader
+// takes for a filler; the dialogs are dialogs to it, by their title, however they are built.
+QAccessibleInterface* dialogInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->property(dialogProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    return nullptr;
+}
+
 } // namespace
+
+SecondaryWindow::Running::Running(SecondaryWindow& window) : window_(window) {
+    ++window_.running_;
+}
+
+// Deleted later, by the event loop that ran the handler, once this has returned.
+SecondaryWindow::Running::~Running() {
+    if (--window_.running_ == 0 && window_.goneDue_) window_.deleteLater();
+}
+
+bool SecondaryWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted() && !closed_) {
+        closed_ = true;
+        // The loop that delivered the close deletes it after that; a handler still running holds
+        // it until it returns.
+        if (running_ > 0)
+            goneDue_ = true;
+        else
+            deleteLater();
+    }
+    return handled;
+}
 
 void centreOnScreen(QWidget& window) {
     const QRect area = availableArea(window);
@@ -75,6 +117,8 @@ void centreOnScreen(QWidget& window) {
 
 void setUpDialogWindow(QWidget& window, const QString& objectName, const QString& caption,
                        const QString& iconPath, int widthTwips, int heightTwips) {
+    static const bool dialogRole = (QAccessible::installFactory(dialogInterface), true);
+    window.setProperty(dialogProperty, dialogRole);
     window.setObjectName(objectName);
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -2,9 +2,11 @@
 
 #include "core/number_text.h"
 #include "core/settings_file.h"
+#include "ui/answering_wait.h"
 #include "ui/backup_timer.h"
 #include "ui/message_box.h"
 #include "ui/secondary_window.h"
+#include "ui/text_view.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -64,7 +66,6 @@ option1::option1(QString settingsFile, BackupTimer& timer, QWidget& messageParen
     : settingsFile_(std::move(settingsFile)), timer_(timer), messageParent_(messageParent) {
     setUpDialogWindow(*this, u"option1"_s, u"設定"_s, u":/resources/dialog.ico"_s, 3165, 2160);
     buildControls();
-    option1_Load();
 }
 
 void option1::buildControls() {
@@ -99,12 +100,12 @@ void option1::buildControls() {
     cmd_option_ok = makeButton(u"OK"_s, this);
     cmd_option_ok->setObjectName(u"cmd_option_ok"_s);
     placeTwips(*cmd_option_ok, 1200, 1680, 855, 375);
-    connect(cmd_option_ok, &QPushButton::clicked, this, &option1::cmd_option_ok_Click);
+    connect(cmd_option_ok, &QPushButton::clicked, this, whenFree(this, &option1::cmd_option_ok_Click));
 
     cmd_option_notok = makeButton(u"ｷｬﾝｾﾙ"_s, this);
     cmd_option_notok->setObjectName(u"cmd_option_notok"_s);
     placeTwips(*cmd_option_notok, 2160, 1680, 855, 375);
-    connect(cmd_option_notok, &QPushButton::clicked, this, &option1::cmd_option_notok_Click);
+    connect(cmd_option_notok, &QPushButton::clicked, this, whenFree(this, &option1::cmd_option_notok_Click));
 
     setTabOrder(cmd_option_ok, cmd_option_notok);
     setTabOrder(cmd_option_notok, Check1);
@@ -139,22 +140,26 @@ bool option1::loadSettings() {
 }
 
 // Each step stands on its own: the values are stored as they are, valid or not, and the timer takes
-// what it can of them. Only a write that failed is told, with the folder it could not write in.
+// what it can of them. Only a write that failed is told, with the folder it could not write in. The
+// interval is stored and read with the digits an input method types full-width in their ASCII forms,
+// so the timer does what the stored text says.
 void option1::cmd_option_ok_Click() {
+    const Running running(*this);
     const int value = valueOf(Check1->checkState());
-    const QString time = Text1->text();
+    const std::u16string time = halfWidthDigits(viewOf(Text1->text()));
     const bool checkStored = SetIni(u"Data", u"Check", QString::number(value).toStdU16String(),
                                     settingsFile_.toStdU16String()) != 0;
-    const bool timeStored =
-        SetIni(u"Data", u"Time", time.toStdU16String(), settingsFile_.toStdU16String()) != 0;
+    const bool timeStored = SetIni(u"Data", u"Time", time, settingsFile_.toStdU16String()) != 0;
     timer_.setEnabled(value == 1);
-    if (const NumberReading<std::int32_t> interval = readInt32(Text1->text().toStdU16String()); interval.ok())
+    if (const NumberReading<std::int32_t> interval = readInt32(halfWidthDigits(viewOf(Text1->text())));
+        interval.ok())
         timer_.setInterval(interval.value);
     if (!checkStored || !timeStored)
         showMessage(&messageParent_,
                     u"設定を保存できませんでした。\r\r「%1」に option.ini を書き込めません。"_s.arg(
                         QDir::toNativeSeparators(QFileInfo(settingsFile_).absolutePath())));
-    close();
+    // Unloaded while the message was open, when the main window closed: that was its close.
+    if (!isClosed()) close();
 }
 
 void option1::cmd_option_notok_Click() {

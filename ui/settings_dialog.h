@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/secondary_window.h"
 
 class BackupTimer;
 class QCheckBox;
@@ -9,12 +9,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Settings dialog over a settings file and the backup timer it sets; its constructor is its load
-// step, whose message has messageParent as its parent. Reports its unload by unloaded().
-class option1 : public QWidget {
+// The Settings dialog over a settings file and the backup timer it sets; its load step's message has
+// messageParent as its parent. Reports its unload by unloaded().
+class option1 : public SecondaryWindow {
     Q_OBJECT
   public:
     option1(QString settingsFile, BackupTimer& timer, QWidget& messageParent);
+    void loadStep() override { option1_Load(); }
 
     QGroupBox* Frame1;
     QCheckBox* Check1;

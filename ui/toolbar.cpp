@@ -26,6 +26,7 @@ Toolbar::Toolbar(QWidget* parent) : QToolBar(parent) {
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(16, 15));
+    setAccessibleName(u"ツールバー"_s);
 
     const struct {
         const char16_t* key;

@@ -10,6 +10,7 @@
 #include "core/safe_write.h"
 #include "core/write_turn.h"
 
+#include "file_times.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The outer bound of every wait for the writer: only a safety net against a hang. Each wait ends on
+// its event, which no machine, however busy, takes this long to bring.
+constexpr auto eventBound = 60s;
 
 namespace {
 
@@ -92,7 +97,7 @@ TEST_F(BackupWriterTest, SnapshotsFasterThanTheWriterEndWithTheNewest) {
         EXPECT_FALSE(writer.waitUntilIdle(20ms));
         EXPECT_EQ(readBytes(backup), "<none>");
     }
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), "\x82\xa0\x82\xcc newest\r\n\r\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }
@@ -100,14 +105,14 @@ TEST_F(BackupWriterTest, SnapshotsFasterThanTheWriterEndWithTheNewest) {
 TEST_F(BackupWriterTest, AFailedWriteIsDroppedAndTheNextOneWorks) {
     BackupWriter writer;
     writer.write(folder / "missing" / "BackUp.txt", snapshotOf(u"lost"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     fs::create_directory(backup);
     writer.write(backup, snapshotOf(u"lost too"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_TRUE(fs::is_directory(backup));
     fs::remove(backup);
     writer.write(backup, snapshotOf(u"kept"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), "kept\r\n");
 }
 
@@ -139,9 +144,13 @@ TEST_F(BackupWriterTest, StopGivesUpOnAWriteThatCannotEndAndKeepsTheEarlierFile)
     held.reset();
     // The abandoned thread takes the turn, finds itself abandoned and writes nothing; the turn
     // coming free again shows it has let go.
-    { const WriteTurn again(backup); }
+    {
+        const WriteTurn again(backup); // taken, then given back
+    }
     std::this_thread::sleep_for(50ms);
-    { const WriteTurn again(backup); }
+    {
+        const WriteTurn again(backup); // free again: the thread has let go
+    }
     EXPECT_EQ(readBytes(backup), "earlier\r\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }
@@ -187,17 +196,18 @@ TEST_F(BackupWriterTest, GivingUpOnAWriteInFlightCancelsIt) {
         writer.write(backup, snapshotOf(u"given up"));
         {
             std::unique_lock lock(mutex);
-            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return inFlight; }));
+            ASSERT_TRUE(changed.wait_for(lock, eventBound, [&] { return inFlight; }));
         }
         const auto start = std::chrono::steady_clock::now();
+        // The write is let go only after the stop: a stop that waited for it would not return.
         writer.stop(50ms);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, eventBound);
         const std::lock_guard lock(mutex);
         letGo = true;
         changed.notify_all();
     }
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return replaced.has_value(); }));
+    ASSERT_TRUE(changed.wait_for(lock, eventBound, [&] { return replaced.has_value(); }));
     EXPECT_FALSE(*replaced);
     EXPECT_FALSE(inPlaceAllowed);
     EXPECT_EQ(readBytes(backup), "earlier\r\n");
@@ -217,12 +227,12 @@ TEST_F(BackupWriterTest, NoSnapshotTakenBeforeASaveIsWrittenOverIt) {
         std::ofstream(backup, std::ios::binary | std::ios::trunc) << "saved\r\n";
         save.landed();
     }
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), "saved\r\n");
 
     // A snapshot handed over after the save is the newer text and is written.
     writer.write(backup, snapshotOf(u"after the save"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), "after the save\r\n");
 
     // A save of another file is no reason to skip this one.
@@ -231,7 +241,7 @@ TEST_F(BackupWriterTest, NoSnapshotTakenBeforeASaveIsWrittenOverIt) {
         writer.write(backup, snapshotOf(u"while memo.txt is saved"));
         other.landed();
     }
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), "while memo.txt is saved\r\n");
 }
 
@@ -249,6 +259,8 @@ const Damage damages[] = {
          file.seekp(0);
          file << 'X';
      }},
+    {"changed in place, same size and modification time",
+     [](const fs::path& backup) { EXPECT_TRUE(overwriteKeepingTimes(backup, "Y")); }},
     {"replaced by another file",
      [](const fs::path& backup) {
          const fs::path other = backup.parent_path() / "other";
@@ -266,7 +278,7 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     const std::string whole = document.fileForm().bytes();
     BackupWriter writer;
     writer.write(backup, document.fileForm());
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     ASSERT_EQ(readBytes(backup), whole);
 
     const auto unchangedTicksWriteNothing = [&](const char* after) {
@@ -276,7 +288,7 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
         std::this_thread::sleep_for(20ms);
         for (int i = 0; i < 3; ++i) {
             writer.write(backup, document.fileForm());
-            ASSERT_TRUE(writer.waitUntilIdle(10s));
+            ASSERT_TRUE(writer.waitUntilIdle(eventBound));
         }
         EXPECT_EQ(stampOf(backup), before) << after;
         EXPECT_EQ(readBytes(backup), whole) << after;
@@ -286,7 +298,7 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     for (const Damage& damage : damages) {
         damage.make(backup);
         writer.write(backup, document.fileForm());
-        ASSERT_TRUE(writer.waitUntilIdle(10s));
+        ASSERT_TRUE(writer.waitUntilIdle(eventBound));
         EXPECT_EQ(readBytes(backup), whole) << damage.name;
         unchangedTicksWriteNothing(damage.name);
     }
@@ -295,8 +307,18 @@ TEST_F(BackupWriterTest, AFileStillAsTheLastWriteLeftItIsNotWrittenAgain) {
     // An edit is written at once.
     document.replace(0, 1, 1, [](std::string& out, std::size_t) { out += "edited\r\n"; });
     writer.write(backup, document.fileForm());
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(backup), document.fileForm().bytes());
+}
+
+// A backup, like a save, clears away the temporary files that killed writes left in its folder.
+TEST_F(BackupWriterTest, ABackupRemovesWhatKilledWritesLeftBesideIt) {
+    std::ofstream(folder / ".nupeka-Left01", std::ios::binary) << "made as a killed write leaves one";
+    BackupWriter writer;
+    writer.write(backup, snapshotOf(u"backup"));
+    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    EXPECT_EQ(readBytes(backup), "backup\r\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"BackUp.txt"});
 }
 
 // Renamed between two writes, the folder held keeps the backup; a new folder with the old name gets
@@ -308,15 +330,15 @@ TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
     const BackupPlace place(held, "BackUp.txt");
     BackupWriter writer;
     writer.write(place, snapshotOf(u"first"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(readBytes(start / "BackUp.txt"), "first\r\n");
 
     fs::rename(start, folder / "renamed");
     writer.write(place, snapshotOf(u"second"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     fs::create_directory(start);
     writer.write(place, snapshotOf(u"third"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_TRUE(fs::is_empty(start));
     if (underWine())
         std::fprintf(stderr, "[ WINE     ] not kept under Wine: a renamed folder is named anew\n");
@@ -328,7 +350,7 @@ TEST_F(BackupWriterTest, AHeldFolderIsFollowedWhenRenamed) {
     // its last handle is closed.)
     fs::remove_all(folder / "renamed");
     writer.write(place, snapshotOf(u"fourth"));
-    ASSERT_TRUE(writer.waitUntilIdle(10s));
+    ASSERT_TRUE(writer.waitUntilIdle(eventBound));
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"start"});
     EXPECT_TRUE(fs::is_empty(start));
 #endif

@@ -39,6 +39,39 @@ TEST(VolumesFromMountInfo, KeepsRealFileSystemsWithDecodedRootsAndLabels) {
     EXPECT_EQ(volumesFromMountInfo(fixture("mountinfo.txt"), labels), expected);
 }
 
+// udisks mounts removable media in /run/media/<user>/ on some systems and in /media/<user>/ on
+// others: the user's own are drives wherever they are, another user's and the rest of /run are not.
+TEST(VolumesFromMountInfo, ListsTheUsersRemovableMediaInRunMedia) {
+    const std::map<std::string, std::string> labels{{"8:17", "USB STICK"}, {"8:33", "カメラ"}};
+    const std::string mounts = "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                               "2 1 0:26 / /run rw - tmpfs tmpfs rw\n"
+                               "3 2 0:27 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                               "4 2 0:40 / /run/media/memo rw - tmpfs tmpfs rw\n"
+                               "5 2 8:17 / /run/media/memo/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
+                               "6 2 8:33 / /run/media/memo/カメラ rw - exfat /dev/sdc1 rw\n"
+                               "7 2 8:49 / /run/media/other/DISK rw - ext4 /dev/sdd1 rw\n"
+                               "8 2 8:65 / /run/media/memox/DISK rw - ext4 /dev/sde1 rw\n"
+                               "9 2 0:41 / /run/media/memo/proc rw - proc proc rw\n"
+                               "10 1 8:81 / /media/memo/SD rw - vfat /dev/sdf1 rw\n"
+                               "11 1 8:97 / /media/SHARED rw - vfat /dev/sdg1 rw\n";
+    const struct {
+        const char* user;
+        std::vector<Volume> expected;
+    } cases[] = {
+        {"memo",
+         {{"/", ""},
+          {"/media/SHARED/", ""},
+          {"/media/memo/SD/", ""},
+          {"/run/media/memo/USB STICK/", "USB STICK"},
+          {"/run/media/memo/カメラ/", "カメラ"}}},
+        {"other",
+         {{"/", ""}, {"/media/SHARED/", ""}, {"/media/memo/SD/", ""}, {"/run/media/other/DISK/", ""}}},
+        {"", {{"/", ""}, {"/media/SHARED/", ""}, {"/media/memo/SD/", ""}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(volumesFromMountInfo(mounts, labels, c.user), c.expected) << c.user;
+}
+
 TEST(VolumesFromMountInfo, IgnoresBrokenText) {
     EXPECT_TRUE(volumesFromMountInfo("").empty());
     EXPECT_TRUE(volumesFromMountInfo("1 2 3:4 / /a rw\n").empty());
@@ -87,6 +120,7 @@ TEST(ListVolumes, ListsTheRootAndNoSystemPlaces) {
     EXPECT_EQ(volumes.front().root, "/");
     for (const Volume& v : volumes) {
         EXPECT_EQ(v.root.back(), '/') << v.root;
+        if (v.root.starts_with("/run/media/")) continue;
         for (const char* system : {"/proc/", "/sys/", "/dev/", "/run/"})
             EXPECT_FALSE(v.root.starts_with(system)) << v.root;
     }
@@ -106,7 +140,7 @@ TEST(ListVolumes, OffersTheRootWhereNoMountIsThere) {
         {"root mounted", "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n", {{"/", "data"}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(listVolumes(c.mountInfo, labels), c.expected) << c.name;
+        EXPECT_EQ(listVolumes(c.mountInfo, labels, "memo"), c.expected) << c.name;
 }
 
 #endif

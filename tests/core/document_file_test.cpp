@@ -1,6 +1,8 @@
 #include "core/document_file.h"
 
+#include "core/file_form.h"
 #include "core/regular_file.h"
+#include "core/write_turn.h"
 
 #include "file_bytes.h"
 #include "hex_text.h"
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -168,6 +171,27 @@ TEST_F(DocumentFile, RegularFileReaderTakesUpToItsLimitAndTellsMissingFromRefuse
     }
     writeBytes(folder / "empty.txt", "");
     EXPECT_EQ(readRegularFile(folder / "empty.txt", 0).outcome, Outcome::read);
+}
+
+// The save command's write: the file form's bytes, in place once it returns true, and marked as
+// landed in the file's write turn, so that a backup taken before it knows it is older. A save that
+// fails lands nothing.
+TEST_F(DocumentFile, SaveDocumentWritesTheFileFormAndLandsOnItsFile) {
+    FileFormBlocks text;
+    text.assign(u"保存した\r\nsaved");
+    const fs::path memo = folder / "memo.txt";
+    const WriteTurn::Moment before = WriteTurn::now();
+    ASSERT_TRUE(saveDocument(memo, text.fileForm()));
+    EXPECT_EQ(readBytes(memo), text.fileForm().bytes());
+    EXPECT_EQ(readBytes(memo), documentFileBytes(u"保存した\r\nsaved"));
+    EXPECT_TRUE(WriteTurn(memo).landedSince(before));
+    EXPECT_FALSE(WriteTurn(folder / "other.txt").landedSince(before));
+
+    const fs::path nowhere = folder / "missing" / "memo.txt";
+    const WriteTurn::Moment beforeFailing = WriteTurn::now();
+    EXPECT_FALSE(saveDocument(nowhere, text.fileForm()));
+    EXPECT_FALSE(WriteTurn(nowhere).landedSince(beforeFailing));
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"memo.txt"});
 }
 
 TEST(DocumentFileBytes, AreTheTextInTheCodePageThenOneLineEnd) {

@@ -54,8 +54,8 @@ void replaceLines(FileFormBlocks& blocks, std::vector<Line>& lines, std::size_t 
 
 // Japanese, ASCII, half-width katakana, the JIS-side wave dash, a kept lone lead byte, a character
 // beyond the code page and a surrogate pair.
-const std::u16string_view samples[] = {u"",        u"abc",    u"あいう漢字", u"ｱｲｳ", u"\u301C",
-                                       u"x\uF781", u"\uF781", u"€",          u"😀",   u"\u2028tab\t"};
+const std::u16string_view samples[] = {u"",        u"abc",    u"あいう漢字", u"ｱｲｳ",        u"\u301C",
+                                       u"x\uF781", u"\uF781", u"€",          u"\U0001F600", u"\u2028tab\t"};
 
 // Code page 932, UTF-8, and UTF-16 in both byte orders, with and without a mark.
 const FileEncoding encodings[] = {FileEncoding::codePage932, FileEncoding::utf8WithBom, FileEncoding::utf16Le,

@@ -118,3 +118,32 @@ TEST(NumberTextLocale, PointStaysTheDecimalPointUnderACommaLocale) {
 }
 
 } // namespace
+
+struct TypedCase {
+    const char* name;
+    std::u16string_view typed;
+    std::u16string_view text;
+};
+
+const TypedCase typedCases[] = {
+    {"fullWidthDigits", u"\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19", u"0123456789"},
+    {"fullWidthMinus", u"\uFF0D\uFF11", u"-1"},
+    {"minusSign", u"\u2212\uFF15", u"-5"},
+    {"mixedWithAscii", u"1\uFF15\uFF10\uFF10", u"1500"},
+    {"otherCharactersStay", u"\uFF15\uFF10\uFF10\uFF10\uFF4D\uFF53 \u4E00\u79D2 \uFF0E\u30FC",
+     u"5000\uFF4D\uFF53 \u4E00\u79D2 \uFF0E\u30FC"},
+    {"asciiStays", u" +12.5e3 ", u" +12.5e3 "},
+    {"empty", u"", u""},
+};
+
+class HalfWidthDigits : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(HalfWidthDigits, GivesTheAsciiForms) {
+    const TypedCase& c = GetParam();
+    EXPECT_TRUE(halfWidthDigits(c.typed) == c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HalfWidthDigits, testing::ValuesIn(typedCases),
+                         [](const testing::TestParamInfo<TypedCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -34,7 +35,7 @@ namespace {
 constexpr uid_t nobody = 65534;
 
 struct stat statOf(const fs::path& path) {
-    struct stat info {};
+    struct stat info = {};
     lstat(path.c_str(), &info);
     return info;
 }
@@ -385,7 +386,7 @@ TEST_F(SafeWrite, WithoutInPlaceWritingNothingIsWrittenWhereTheFolderTakesNoNewF
 off_t temporaryFileSize(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().starts_with(".nupeka-")) {
-            struct stat info {};
+            struct stat info = {};
             return lstat(entry.path().c_str(), &info) == 0 ? info.st_size : 0;
         }
     }
@@ -439,6 +440,79 @@ TEST_F(SafeWrite, ACancelledReplacementLeavesTheEarlierFileAndNoTemporaryFile) {
         }
     }
     EXPECT_TRUE(caughtInFlight);
+}
+
+// Another copy of the program replacing path with bytes: a child process, returned once its
+// temporary file holds bytes, with that file's path; 0 when its write ended before it was seen.
+pid_t replaceInChild(const fs::path& path, const std::string& bytes, fs::path& temporary) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(replaceFileSafely(path, bytes) ? 0 : 1);
+    for (;;) {
+        for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+            struct stat info = {};
+            if (entry.path().filename().string().starts_with(".nupeka-") &&
+                lstat(entry.path().c_str(), &info) == 0 && info.st_size > 0) {
+                temporary = entry.path();
+                return pid;
+            }
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return 0;
+        std::this_thread::yield();
+    }
+}
+
+// A writer killed in the middle leaves its temporary file; the next replacement in that folder
+// removes it, and one made as a kill leaves one, and nothing else that only looks like one.
+TEST_F(SafeWrite, AReplacementRemovesWhatKilledWritesLeftInItsFolder) {
+    const fs::path memo = folder / "memo.txt";
+    fs::path left;
+    for (std::size_t size = std::size_t{16} << 20; left.empty() && size <= (std::size_t{1} << 30);
+         size *= 2) {
+        fs::path temporary;
+        const pid_t pid = replaceInChild(memo, std::string(size, 'k'), temporary);
+        if (pid == 0) continue;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        // Unless it was renamed in the moment before the kill.
+        if (fs::exists(temporary)) left = temporary;
+    }
+    ASSERT_FALSE(left.empty()) << "no write was killed while its temporary file was there";
+    writeBytes(folder / ".nupeka-Left01", "made as a killed write leaves one");
+    std::vector<std::string> stay = {".nupeka-Left0",  ".nupeka-Left012", "nupeka-Left01",
+                                     ".nupeka-Lef_01", ".Nupeka-Left01",  "linked.txt"};
+    for (const std::string& name : stay)
+        writeBytes(folder / name, name);
+    fs::create_directory(folder / ".nupeka-Folder");
+    fs::create_symlink("linked.txt", folder / ".nupeka-LinkTo");
+    stay.insert(stay.end(), {".nupeka-Folder", ".nupeka-LinkTo", "BackUp.txt"});
+    if (fs::exists(memo)) stay.push_back("memo.txt");
+    std::sort(stay.begin(), stay.end());
+
+    ASSERT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
+    EXPECT_EQ(entries(folder), stay);
+    EXPECT_EQ(readBytes(folder / "linked.txt"), "linked.txt");
+}
+
+// Two copies of the program writing into one folder at once: the one that clears leftovers away
+// leaves the other's temporary file alone, and the other's write lands.
+TEST_F(SafeWrite, AnotherWritersTemporaryFileIsNoLeftover) {
+    const fs::path memo = folder / "memo.txt";
+    bool caught = false;
+    for (std::size_t size = std::size_t{16} << 20; !caught && size <= (std::size_t{1} << 30); size *= 2) {
+        SCOPED_TRACE(size);
+        const std::string bytes(size, 'w');
+        fs::path temporary;
+        const pid_t pid = replaceInChild(memo, bytes, temporary);
+        if (pid == 0) continue;
+        EXPECT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
+        caught = fs::exists(temporary);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's write failed";
+        EXPECT_EQ(fs::file_size(memo), size);
+    }
+    EXPECT_TRUE(caught) << "the other copy's write never lasted past this one";
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 // A small file system of its own, in a mount namespace that ends with the child.

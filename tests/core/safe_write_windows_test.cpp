@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -363,9 +364,72 @@ class KilledWhileSaving : public SafeWriteOnWindows {
     // save; a negative delay lets it finish. Returns how long the save itself took when it finished,
     // zero when it was killed.
     Clock::duration saveInChild(const fs::path& path, int version, Clock::duration delay) {
-        const std::wstring events = L"Local\\nupeka-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(++children_);
+        const std::wstring events = eventsOfNextChild();
         const Event ready(events + L"-ready"), saved(events + L"-saved");
+        PROCESS_INFORMATION child{};
+        if (!startChild(path, version, events, ready, child)) return {};
+        const Clock::time_point start = Clock::now();
+        Clock::duration saving{};
+        if (delay >= Clock::duration::zero()) {
+            while (Clock::now() - start < delay) {
+            }
+            TerminateProcess(child.hProcess, 9);
+        } else {
+            const HANDLE waits[2] = {saved.get(), child.hProcess};
+            EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60'000), WAIT_OBJECT_0);
+            saving = Clock::now() - start;
+        }
+        // Once the process has ended, the file is as the kill left it.
+        const DWORD code = endOf(child);
+        if (delay < Clock::duration::zero()) {
+            EXPECT_EQ(code, 0u);
+        }
+        return saving;
+    }
+
+    // Another copy of the program saving the version over path: a child process, returned once its
+    // temporary file holds bytes, with that file's path; false when its save ended before it was seen.
+    bool saveInFlight(const fs::path& path, int version, PROCESS_INFORMATION& child, fs::path& temporary) {
+        const std::wstring events = eventsOfNextChild();
+        const Event ready(events + L"-ready");
+        // The child signals this one once its save is done, until the test ends.
+        kept_.push_back(std::make_unique<Event>(events + L"-saved"));
+        if (!startChild(path, version, events, ready, child)) return false;
+        for (;;) {
+            for (const fs::path& file : temporaryFiles(path.parent_path())) {
+                WIN32_FILE_ATTRIBUTE_DATA data;
+                if (GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) &&
+                    (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)) {
+                    temporary = file;
+                    return true;
+                }
+            }
+            if (WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) {
+                endOf(child);
+                return false;
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    // Waits for the child to end and gives its exit code.
+    static DWORD endOf(PROCESS_INFORMATION& child) {
+        EXPECT_EQ(WaitForSingleObject(child.hProcess, 60'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(child.hProcess, &code);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        return code;
+    }
+
+    std::wstring eventsOfNextChild() {
+        return L"Local\\nupeka-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++children_);
+    }
+
+    // Starts the saving half in a child process and waits until it is about to save.
+    bool startChild(const fs::path& path, int version, const std::wstring& events, const Event& ready,
+                    PROCESS_INFORMATION& child) {
         SetEnvironmentVariableW(childPathVariable, path.c_str());
         SetEnvironmentVariableW(childVersionVariable, version == 1 ? L"1" : L"0");
         SetEnvironmentVariableW(childEventsVariable, events.c_str());
@@ -377,7 +441,6 @@ class KilledWhileSaving : public SafeWriteOnWindows {
         // Wine now and then fails to start a process, or starts one that ends before it runs a line
         // of the test, while the last one is still being taken down: such a child has not touched
         // the file yet, so it is started again, with a longer pause each time.
-        PROCESS_INFORMATION child{};
         bool running = false;
         for (int attempt = 0; attempt < startAttempts && !running; ++attempt) {
             if (attempt > 0) {
@@ -400,34 +463,13 @@ class KilledWhileSaving : public SafeWriteOnWindows {
             }
         }
         SetEnvironmentVariableW(childPathVariable, nullptr);
-        if (!running) {
+        if (!running)
             ADD_FAILURE() << "no child process started its save in " << startAttempts << " attempts";
-            return {};
-        }
-        const Clock::time_point start = Clock::now();
-        Clock::duration saving{};
-        if (delay >= Clock::duration::zero()) {
-            while (Clock::now() - start < delay) {
-            }
-            TerminateProcess(child.hProcess, 9);
-        } else {
-            const HANDLE waits[2] = {saved.get(), child.hProcess};
-            EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60'000), WAIT_OBJECT_0);
-            saving = Clock::now() - start;
-        }
-        // Once the process has ended, the file is as the kill left it.
-        EXPECT_EQ(WaitForSingleObject(child.hProcess, 60'000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeProcess(child.hProcess, &code);
-        if (delay < Clock::duration::zero()) {
-            EXPECT_EQ(code, 0u);
-        }
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
-        return saving;
+        return running;
     }
 
     static constexpr int startAttempts = 10;
+    std::vector<std::unique_ptr<Event>> kept_;
     int children_ = 0;
     int restarts_ = 0;
 };
@@ -499,6 +541,65 @@ TEST_F(KilledWhileSaving, LeavesTheOldOrTheNewFileWholeAndNothingElseInSight) {
     // Kills before the file was replaced and after it: both ends of the save were reached.
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(tookNew, 0);
+}
+
+// A writer killed in the middle leaves its temporary file; the next replacement in that folder
+// removes it, and one made as a kill leaves one, and nothing else that only looks like one.
+TEST_F(KilledWhileSaving, AReplacementRemovesWhatKilledSavesLeftInItsFolder) {
+    const fs::path memo = folder / "memo.txt";
+    fs::path left;
+    for (int attempt = 0; attempt < 10 && left.empty(); ++attempt) {
+        PROCESS_INFORMATION child{};
+        fs::path temporary;
+        if (!saveInFlight(memo, attempt % 2, child, temporary)) continue;
+        TerminateProcess(child.hProcess, 9);
+        endOf(child);
+        // Unless it was renamed in the moment before the kill.
+        if (fs::exists(temporary)) left = temporary;
+    }
+    ASSERT_FALSE(left.empty()) << "no save was killed while its temporary file was there";
+    const HANDLE made = CreateFileW((folder / ".nupeka-Left01").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    std::vector<std::string> stay = {".nupeka-Left0", ".nupeka-Left012", "nupeka-Left01", ".nupeka-Lef_01"};
+    for (const std::string& name : stay)
+        writeBytes(folder / name, name);
+    fs::create_directory(folder / ".nupeka-Folder");
+    stay.insert(stay.end(), {".nupeka-Folder", "BackUp.txt"});
+    if (fs::exists(memo)) stay.push_back("memo.txt");
+    std::sort(stay.begin(), stay.end());
+
+    ASSERT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
+    EXPECT_EQ(entries(folder), stay);
+}
+
+// Two copies of the program writing into one folder at once: the one that clears leftovers away
+// leaves the other's temporary file alone, and the other's save lands.
+TEST_F(KilledWhileSaving, AnotherWritersTemporaryFileIsNoLeftover) {
+    const fs::path memo = folder / "memo.txt";
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const int version = attempt % 2;
+        PROCESS_INFORMATION child{};
+        fs::path temporary;
+        if (!saveInFlight(memo, version, child, temporary)) continue;
+        EXPECT_TRUE(replaceFileSafely(folder / "BackUp.txt", "backup"));
+        // Still there, and not to go once its handles close (where it cannot go at once).
+        const HANDLE still = CreateFileW(temporary.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+        FILE_STANDARD_INFO standard{};
+        caught = still != INVALID_HANDLE_VALUE &&
+                 GetFileInformationByHandleEx(still, FileStandardInfo, &standard, sizeof standard);
+        EXPECT_FALSE(caught && standard.DeletePending) << "the other copy's temporary file is to be removed";
+        if (still != INVALID_HANDLE_VALUE) CloseHandle(still);
+        EXPECT_EQ(endOf(child), 0u) << "the other copy's save failed";
+        EXPECT_EQ(readBytes(memo), documentFileBytes(memoVersion(version)));
+    }
+    EXPECT_TRUE(caught) << "the other copy's save never lasted past this one";
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BackUp.txt", "memo.txt"}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a program on a virtual X display of its own, 1280x1024, under openbox or under no window
-# manager at all: on_x_display.sh openbox|none program [arguments]. Exits 77, which the suites count
+# Runs a program on a virtual X display of its own, 1280x1024 unless NUPEKA_SCREEN names another size,
+# under openbox or under no window manager at all: on_x_display.sh openbox|none program [arguments]. Exits 77, which the suites count
 # as skipped, where the display server or the window manager is not installed.
 set -euo pipefail
 wm=$1
@@ -23,18 +23,21 @@ finish() {
 }
 trap finish EXIT
 
-# Waits up to ten seconds for a file to be there and not empty.
+# Waits for a file to be there and not empty, written by the process the last one started; fails
+# when that process ends first. The bound of a minute is only a safety net against a hang.
 await() {
-    for _ in $(seq 200); do
+    local pid=${pids[-1]}
+    for _ in $(seq 1200); do
         [ -s "$1" ] && return 0
+        kill -0 "$pid" 2>/dev/null || { echo "$2 ended at its start" >&2; exit 1; }
         sleep 0.05
     done
-    echo "$2 did not start" >&2
+    echo "$2 did not start within a minute" >&2
     exit 1
 }
 
 # The server picks a free display itself and names it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${NUPEKA_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 await "$work/display" Xvfb
 export DISPLAY=:$(cat "$work/display")

@@ -1,8 +1,10 @@
 // Where the windows open as a person sees them: the frame that the window manager draws around each
-// window, read back from the X server, sits in the middle of the screen's available area, for the
-// main window at start-up and for each dialog at every opening; and which title-bar buttons each
+// window, read back from the X server, sits in the middle of the screen's available area (with its
+// top-left corner inside it where the window is larger), for the main window at start-up and for
+// each dialog at every opening; and which title-bar buttons each
 // window asks for and what the window manager lets a person do with it. Runs on a display of its own
-// (on_x_display.sh), under a window manager with a title bar or under none.
+// (on_x_display.sh), under a window manager with a title bar or under none, on a large screen and on
+// one that the main window at scale 2 is taller than.
 
 #include "main_window_suite.h"
 #include "ui/application.h"
@@ -31,7 +33,7 @@ namespace {
 QString xwininfo(const QStringList& arguments) {
     QProcess process;
     process.start(u"xwininfo"_s, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -60,7 +62,7 @@ QRect frameOnDisplay(WId window) {
 QString xprop(WId window, const QString& property) {
     QProcess process;
     process.start(u"xprop"_s, {u"-notype"_s, u"-id"_s, QString::number(window), property});
-    process.waitForFinished(5000);
+    process.waitForFinished(eventBoundMs);
     const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
     return text.mid(text.indexOf(u'=') + 1).trimmed();
 }
@@ -80,11 +82,15 @@ QSize sizeHint(WId window, const QString& bound) {
     return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
-// How far the middle of a frame is from the middle of the area, in pixels along the farther axis.
-double offCentre(const QRect& frame, const QRect& area) {
-    const double dx = (frame.x() + frame.width() / 2.0) - (area.x() + area.width() / 2.0);
-    const double dy = (frame.y() + frame.height() / 2.0) - (area.y() + area.height() / 2.0);
-    return std::max(std::abs(dx), std::abs(dy));
+// How far a frame is from its place, in pixels along the farther axis: its middle from the middle of
+// the area along a side where it fits, its near edge from the area's along a side where it does not.
+double offPlace(const QRect& frame, const QRect& area) {
+    const auto along = [](int start, int length, int areaStart, int areaLength) {
+        if (length > areaLength) return std::abs(double(start - areaStart));
+        return std::abs((start + length / 2.0) - (areaStart + areaLength / 2.0));
+    };
+    return std::max(along(frame.x(), frame.width(), area.x(), area.width()),
+                    along(frame.y(), frame.height(), area.y(), area.height()));
 }
 
 // Records where the frame of each window is on the display the moment the window is first exposed,
@@ -118,18 +124,27 @@ class tst_CentredWindows : public MainWindowSuite {
     std::unique_ptr<FirstSight> firstSight_;
     bool framed_ = false;
 
-    QRect area() const { return window_->screen()->availableGeometry(); }
+    // The X server counts device pixels; Qt's scale factor makes them larger than Qt's own.
+    qreal scale() const { return window_->devicePixelRatio(); }
+    QRect area() const {
+        const QRect logical = window_->screen()->availableGeometry();
+        return {(QPointF(logical.topLeft()) * scale()).toPoint(), onDisplay(logical.size())};
+    }
+    QSize onDisplay(const QSize& size) const { return (QSizeF(size) * scale()).toSize(); }
 
-    // The frame settles where it stays; under a window manager it has a title bar above the window.
+    // The frame settles where it stays, give or take one of Qt's pixels, which is how far a scaled
+    // frame's rounding goes; under a window manager it has a title bar above the window.
     void verifyCentred(QWidget& window) {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, eventBoundMs));
         QRect frame;
-        QTRY_VERIFY2_WITH_TIMEOUT((frame = frameOnDisplay(window.winId()), offCentre(frame, area()) <= 1),
-                                  qPrintable(describe(frame)), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (frame = frameOnDisplay(window.winId()), offPlace(frame, area()) <= scale()),
+            qPrintable(describe(frame)), eventBoundMs);
         if (framed_)
-            QVERIFY2(frame.height() > window.height() + 10, "no title bar: the window manager left it alone");
+            QVERIFY2(frame.height() > onDisplay(window.size()).height() + 10,
+                     "no title bar: the window manager left it alone");
         else
-            QCOMPARE(frame.size(), window.size());
+            QCOMPARE(frame.size(), onDisplay(window.size()));
     }
     QString describe(const QRect& frame) const {
         return u"frame at (%1, %2), %3 x %4, on an area of %5 x %6"_s.arg(frame.x())
@@ -187,7 +202,7 @@ class tst_CentredWindows : public MainWindowSuite {
             verifyCentred(*dialog);
             if (QTest::currentTestFailed()) return;
             const QRect first = firstSight_->of(*dialog);
-            QVERIFY2(offCentre(first, area()) <= 1,
+            QVERIFY2(offPlace(first, area()) <= scale(),
                      qPrintable(u"opening %1 first showed the %2"_s.arg(opening).arg(describe(first))));
             dialog->close();
         }
@@ -217,7 +232,7 @@ class tst_CentredWindows : public MainWindowSuite {
         const auto closeDialog = qScopeGuard([&] {
             if (window != window_.get()) window->close();
         });
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, eventBoundMs));
         const WId id = window->winId();
 
         // The Motif bits: which fields are given; in both lists the first bit turns the list into
@@ -232,8 +247,8 @@ class tst_CentredWindows : public MainWindowSuite {
                  (minimise ? minimiseFunction : 0) | closeFunction);
         QCOMPARE(motif[2] & (allBut | titleDecoration | minimiseDecoration | maximiseDecoration),
                  titleDecoration | (minimise ? minimiseDecoration : 0));
-        QCOMPARE(sizeHint(id, u"minimum"_s), window->size());
-        QCOMPARE(sizeHint(id, u"maximum"_s), window->size());
+        QCOMPARE(sizeHint(id, u"minimum"_s), onDisplay(window->size()));
+        QCOMPARE(sizeHint(id, u"maximum"_s), onDisplay(window->size()));
 
         if (framed_) {
             // openbox keeps a minimise button on every ordinary window whatever the hints say, so a
@@ -252,7 +267,7 @@ class tst_CentredWindows : public MainWindowSuite {
                        std::none_of(refused.begin(), refused.end(),
                                     [&](const QString& a) { return actions.contains(a); });
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(asWanted(), qPrintable(u"allowed: "_s + allowed), eventBoundMs);
         }
     }
 };

@@ -24,8 +24,8 @@ constexpr char16_t loneSurrogate[] = {0xD800, 0};
 
 // Pieces of text the edits are made of: every kind of break, characters of one and two bytes, the
 // JIS-side forms, a kept lone lead byte and characters the code page cannot hold.
-const char16_t* const words[] = {u"a", u"あ",     u"\r\n",   u"\n",          u"\r", u"\u2029",
-                                 u"ｱ", u"\u301C", u"\uF781", u"\uF7FF",      u"😀",  loneSurrogate,
+const char16_t* const words[] = {u"a", u"あ",     u"\r\n",   u"\n",          u"\r",         u"\u2029",
+                                 u"ｱ", u"\u301C", u"\uF781", u"\uF7FF",      u"\U0001F600", loneSurrogate,
                                  u"€", u"\t",     u"\u2028", u"漢字テキスト"};
 
 class Input {

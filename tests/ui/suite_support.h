@@ -4,6 +4,7 @@
 // the answerer of the modal message boxes that a trigger opens.
 
 #include "box_answer.h"
+#include "core/write_turn.h"
 #include "ui/form1.h"
 
 #include <QDir>
@@ -17,6 +18,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+
+// The outer bound of the suites' waits for an event (a file written, a tick, a window shown): only a
+// safety net against a hang. Every wait ends on its event, which no machine, however busy, takes
+// this long to bring.
+constexpr int eventBoundMs = 60'000;
 
 // The root of the system's drive as the only drive: "/", or "C:\" on Windows.
 inline std::vector<Volume> rootDriveOnly() {
@@ -49,8 +55,9 @@ inline std::unique_ptr<Form1> makeMainWindow(TestPlaces places) {
 }
 
 // The bytes of a file, or "<none>" where there is none to read. On Windows the file is opened as a
-// reader that lets others replace or delete it meanwhile, so that a test looking at a file again and
-// again never makes a writer's replace of it fail.
+// reader that lets others replace or delete it meanwhile; even so, under Wine a replace of the file
+// fails while it is open here: a test that looks at a file while it may be written reads it with
+// readFileBytesInTurn.
 inline QByteArray readFileBytes(const QString& path) {
 #ifdef _WIN32
     const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
@@ -71,16 +78,25 @@ inline QByteArray readFileBytes(const QString& path) {
 #endif
 }
 
-// The bytes of a file as soon as they are `expected`, or the last bytes read once five seconds have
+// The bytes of a file, read while holding the file's write turn (core/write_turn.h), so that the
+// read never overlaps a write of it, which would fail under Wine and be dropped. Not to be called
+// while this thread holds that turn itself.
+inline QByteArray readFileBytesInTurn(const QString& path) {
+    const WriteTurn turn(std::filesystem::path(path.toStdU16String()));
+    return readFileBytes(path);
+}
+
+// The bytes of a file as soon as they are `expected`, or the last bytes read once the bound has
 // passed. Where ticks go on replacing the file, it can be gone for a moment after it held them (a
 // replace under Wine is not atomic): the first time it holds them counts.
-inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expected, int timeoutMs = 5000) {
+inline QByteArray fileBytesOnceEqual(const QString& path, const QByteArray& expected,
+                                     int timeoutMs = eventBoundMs) {
     QElapsedTimer waited;
     waited.start();
-    QByteArray bytes = readFileBytes(path);
+    QByteArray bytes = readFileBytesInTurn(path);
     while (bytes != expected && waited.elapsed() < timeoutMs) {
         QTest::qWait(10);
-        bytes = readFileBytes(path);
+        bytes = readFileBytesInTurn(path);
     }
     return bytes;
 }

@@ -1,6 +1,7 @@
 #include "core/backup_place.h"
 #include "core/document_file.h"
 #include "core/write_turn.h"
+#include "file_times.h"
 #include "main_window_suite.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTextCursor>
 
 #ifndef _WIN32
@@ -69,7 +71,8 @@ class tst_Backup : public MainWindowSuite {
     void writeSettings(const QByteArray& bytes) {
         QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), bytes));
     }
-    QByteArray backupBytes() const { return readFileBytes(dir_->filePath(u"BackUp.txt"_s)); }
+    // Read in the file's turn: see readFileBytesInTurn.
+    QByteArray backupBytes() const { return readFileBytesInTurn(dir_->filePath(u"BackUp.txt"_s)); }
     // While ticks go on writing it: see fileBytesOnceEqual.
     QByteArray backupOnceEqual(const QByteArray& expected) const {
         return fileBytesOnceEqual(dir_->filePath(u"BackUp.txt"_s), expected);
@@ -101,15 +104,15 @@ class tst_Backup : public MainWindowSuite {
         control.setSingleShot(true);
         QSignalSpy fired(&control, &QTimer::timeout);
         control.start(milliseconds);
-        QVERIFY(fired.wait(5000));
+        QVERIFY(fired.wait(eventBoundMs));
     }
 
   public:
-#ifndef _WIN32
     static void initMain() {
+#ifndef _WIN32
         enterOwnMountNamespace();
-    }
 #endif
+    }
 
   private slots:
     void cleanup() {
@@ -150,7 +153,7 @@ class tst_Backup : public MainWindowSuite {
         BackupTimer timer;
         QSignalSpy ticks(&timer, &BackupTimer::Timer);
         QVERIFY(timer.setInterval(10));
-        QVERIFY(ticks.wait(5000));
+        QVERIFY(ticks.wait(eventBoundMs));
 
         timer.setEnabled(false);
         ticks.clear();
@@ -165,7 +168,7 @@ class tst_Backup : public MainWindowSuite {
         QCOMPARE(ticks.count(), 0);
 
         QVERIFY(timer.setInterval(10));
-        QVERIFY(ticks.wait(5000));
+        QVERIFY(ticks.wait(eventBoundMs));
     }
 
     // The table of what the settings do is the core's; this shows the window's timer follows it.
@@ -190,6 +193,146 @@ class tst_Backup : public MainWindowSuite {
         QCOMPARE(backupBytes(), QByteArray("<none>")); // start-up itself writes nothing
     }
 
+    // "BackUp.txt" as an earlier run, or another copy started from the same folder, left it may be the
+    // only copy of what was typed there: a start that changes nothing keeps it through its ticks and
+    // its close, and the ticks still read the settings.
+    void anUntouchedStartLeavesTheEarlierBackupAsItIs() {
+        Form1& w = makeWindow();
+        const QByteArray earlier = "\x82\xa0 an earlier run's text\r\n";
+        QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
+        writeSettings("[Data]\r\nCheck=1\r\nTime=10\r\n");
+        QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
+        w.load();
+        // Shown as at start-up, and the focus on the text box: none of it is a change of the text.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        control<DocumentBox>("txtDisplayBox")->setFocus();
+        QTRY_VERIFY(ticks.count() >= 3);
+        writeSettings("[Data]\r\nCheck=1\r\nTime=20\r\n");
+        QTRY_COMPARE(control<BackupTimer>("Timer1")->interval(), 20);
+        const int seen = int(ticks.count());
+        QTRY_VERIFY(ticks.count() >= seen + 3);
+        QVERIFY(w.close());
+        window_.reset();
+        QCOMPARE(backupBytes(), earlier);
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    // From the first change on, ticks write: a load and New count even where the text stays the same.
+    void theFirstChangeIsBackedUpAtTheNextTick_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("typing") << u"typing"_s << QByteArray("typed\r\n");
+        QTest::newRow("paste") << u"paste"_s << QByteArray("pasted\r\n");
+        QTest::newRow("drop") << u"drop"_s << QByteArray("dropped\r\n");
+        QTest::newRow("load of an empty file") << u"load"_s << QByteArray("\r\n");
+        QTest::newRow("New of the empty text") << u"new"_s << QByteArray("\r\n");
+    }
+    void theFirstChangeIsBackedUpAtTheNextTick() {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, written);
+        Form1& w = makeTickedByHand();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        const QByteArray earlier = "an earlier run's text\r\n";
+        QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
+        const auto tick = [&] { emit control<BackupTimer>("Timer1")->Timer(); };
+        tick();
+        tick();
+        if (change == u"typing") {
+            QTest::keyClicks(&box, u"typed"_s);
+        } else if (change == u"paste") {
+            QApplication::clipboard()->setText(u"pasted"_s);
+            box.paste();
+        } else if (change == u"drop") {
+            QMimeData data;
+            data.setText(u"dropped"_s);
+            const QPointF at(5, 5);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box.viewport(), &enter);
+            QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box.viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box.viewport(), &drop);
+        } else if (change == u"load") {
+            QVERIFY(writeFileBytes(dir_->filePath(u"memo.txt"_s), ""));
+            control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+            trigger("file_open");
+        } else {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            trigger("file_erase");
+            QVERIFY(yes.seen().shown);
+        }
+        QCOMPARE(fileForm(box), written);
+        // Nothing came of the untouched ticks: the earlier text is still there for this one to replace.
+        QCOMPARE(backupBytes(), earlier);
+        tick();
+        QCOMPARE(backupOnceEqual(written), written);
+    }
+
+    // A close other than Exit writes what was typed since the last tick, where the settings have the
+    // backup on; it waits for the write, so the file holds it once the window is closed.
+    void aCloseKeepsWhatWasTypedSinceTheLastTick_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("backupOn");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("close box") << u"close"_s << true << true;
+        QTest::newRow("close box, backup off") << u"close"_s << false << false;
+#ifndef _WIN32
+        QTest::newRow("end signal") << u"signal"_s << true << true;
+#endif
+        QTest::newRow("Exit") << u"exit"_s << true << false;
+    }
+    void aCloseKeepsWhatWasTypedSinceTheLastTick() {
+        QFETCH(QString, how);
+        QFETCH(bool, backupOn);
+        QFETCH(bool, kept);
+#ifndef _WIN32
+        const EndSignal endSignal;
+#endif
+        Form1& w = makeTickedByHand();
+        w.show();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        QTest::keyClicks(&box, u"ticked"_s);
+        emit control<BackupTimer>("Timer1")->Timer();
+        QCOMPARE(backupOnceEqual("ticked\r\n"), QByteArray("ticked\r\n"));
+        // Switched off after the last tick: the close reads the file as a tick would.
+        if (!backupOn) writeSettings("[Data]\r\nCheck=0\r\nTime=0\r\n");
+        QTest::keyClicks(&box, u" and typed"_s);
+        if (how == u"close") {
+            QVERIFY(w.close());
+        } else if (how == u"signal") {
+            QCOMPARE(::raise(SIGTERM), 0);
+            QTRY_VERIFY(!w.isVisible());
+        } else {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            trigger("file_exit");
+            QVERIFY(yes.seen().shown);
+        }
+        // Read before the window goes, whose end would wait for a write still running.
+        QCOMPARE(backupBytes(), kept ? QByteArray("ticked and typed\r\n") : QByteArray("ticked\r\n"));
+        window_.reset();
+        QCOMPARE(backupBytes(), kept ? QByteArray("ticked and typed\r\n") : QByteArray("ticked\r\n"));
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    // The close waits for its last backup as the end of the writer does, and no longer: a write that
+    // cannot go on is given up, the earlier file whole, no temporary file left.
+    void aCloseWaitsForItsLastBackupOnlySoLong() {
+        Form1& w = makeTickedByHand();
+        const QByteArray earlier = "earlier\r\n";
+        QVERIFY(writeFileBytes(dir_->filePath(u"BackUp.txt"_s), earlier));
+        QTest::keyClicks(control<DocumentBox>("txtDisplayBox"), u"typed"_s);
+        {
+            // Another writer of the file holds it beyond the wait.
+            const WriteTurn held(backupPath());
+            QVERIFY(w.close());
+            QCOMPARE(backupBytes(), earlier);
+        }
+        window_.reset();
+        QCOMPARE(backupBytes(), earlier);
+        QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
     void ticksWriteTheDocumentAndFollowHandEdits() {
         Form1& w = makeWindow();
         writeSettings("[Data]\r\nCheck=1\r\nTime=20\r\n");
@@ -207,14 +350,14 @@ class tst_Backup : public MainWindowSuite {
         QCOMPARE(backupOnceEqual("\r\n").toHex(' '), QByteArray("0d 0a"));
 
         writeSettings("[Data]\r\nCheck=1\r\nTime=30\r\n");
-        QTRY_COMPARE(control<BackupTimer>("Timer1")->interval(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(control<BackupTimer>("Timer1")->interval(), 30, eventBoundMs);
 
         // Switched off by hand: the tick that reads it still writes one last backup.
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"last");
         writeSettings("[Data]\r\nCheck=0\r\nTime=30\r\n");
-        QTRY_VERIFY(!control<BackupTimer>("Timer1")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!control<BackupTimer>("Timer1")->isEnabled(), eventBoundMs);
         // No tick comes after it; its write lands from the writer's thread.
-        QTRY_COMPARE(backupBytes(), QByteArray("last\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("last\r\n"), eventBoundMs);
     }
 
     // A tick reuses the last file form it was given where the text is unchanged, yet writes the text as
@@ -225,27 +368,27 @@ class tst_Backup : public MainWindowSuite {
         box.setDocumentText(u"あ\r\nb");
 
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"), eventBoundMs);
 
         // Unchanged: the file is written again all the same, with the same text.
         QVERIFY(QFile::remove(dir_->filePath(u"BackUp.txt"_s)));
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes().toHex(' '), QByteArray("82 a0 0d 0a 62 0d 0a"), eventBoundMs);
 
         box.setSelStart(4);
         QTest::keyClicks(&box, u"c"_s);
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa0\r\nbc\r\n"), eventBoundMs);
 
         // Undo is an edit too: the next tick writes the earlier text again.
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa0\r\nb\r\n"), eventBoundMs);
 
         // A new document with the same length is still a new text.
         box.setDocumentText(u"い\r\nb");
         emit control<BackupTimer>("Timer1")->Timer();
-        QTRY_COMPARE(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("\x82\xa2\r\nb\r\n"), eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 0);
     }
@@ -277,7 +420,7 @@ class tst_Backup : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setDocumentText(u"new text");
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
-        QTRY_VERIFY(ticks.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -337,7 +480,7 @@ class tst_Backup : public MainWindowSuite {
             edit();
             tick();
             const QByteArray expected = fileForm(box);
-            QTRY_VERIFY2(backupBytes() == expected, name);
+            QTRY_VERIFY2_WITH_TIMEOUT(backupBytes() == expected, name, eventBoundMs);
         }
     }
 
@@ -351,9 +494,9 @@ class tst_Backup : public MainWindowSuite {
                     ->setDocumentText(u"text " + std::u16string(1, char16_t(u'a' + i)));
                 emit control<BackupTimer>("Timer1")->Timer();
             }
-            QCOMPARE(backupBytes(), QByteArray("<none>"));
+            QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("<none>"));
         }
-        QTRY_COMPARE(backupBytes(), QByteArray("text t\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(backupBytes(), QByteArray("text t\r\n"), eventBoundMs);
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
     }
 
@@ -401,7 +544,7 @@ class tst_Backup : public MainWindowSuite {
         control<DocumentBox>("txtDisplayBox")->setDocumentText(text);
         QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
         w.load();
-        QTRY_VERIFY(ticks.count() >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, eventBoundMs);
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(w.windowTitle(), u"ヌペカ"_s);
@@ -448,6 +591,8 @@ class tst_Backup : public MainWindowSuite {
         const std::vector<std::pair<const char*, std::function<void()>>> damages{
             {"removed", [&] { QVERIFY(QFile::remove(backup)); }},
             {"truncated", [&] { QVERIFY(QFile::resize(backup, 10)); }},
+            {"changed in place, times put back",
+             [&] { QVERIFY(overwriteKeepingTimes(backup.toStdU16String(), "Y")); }},
             {"replaced",
              [&] {
                  QVERIFY(writeFileBytes(dir_->filePath(u"other"_s), "other\r\n"));
@@ -599,7 +744,7 @@ class tst_Backup : public MainWindowSuite {
         w.findChild<DocumentBox*>(u"txtDisplayBox"_s)->setDocumentText(big);
         emit w.findChild<BackupTimer*>(u"Timer1"_s)->Timer();
         QCOMPARE(::raise(SIGTERM), 0);
-        QTRY_VERIFY(!w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), eventBoundMs);
         window_.reset();
         const QByteArray now = backupBytes();
         QVERIFY(now == earlier || now == QByteArray::fromStdString(documentFileBytes(big)));

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -249,6 +251,100 @@ class tst_Browser : public MainWindowSuite {
         QTest::mouseRelease(control<FileList>("File1")->viewport(), Qt::LeftButton);
         QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
+    }
+
+    // Enter on a file loads it as a double-click does: on the one the arrow keys reached, and on the
+    // one the focus lands on unselected, which it names first.
+    void enterInTheFileListLoads() {
+        open();
+        QStringList order;
+        auto* list = control<FileList>("File1");
+        connect(list, &FileList::Click, this,
+                [&] { order << u"Click "_s + control<QLineEdit>("txtFileName")->text(); });
+        connect(list, &FileList::DblClick, this,
+                [&] { order << u"DblClick "_s + control<QLineEdit>("txtFileName")->text(); });
+        list->setFocus();
+        QVERIFY(list->currentItem() && !list->currentItem()->isSelected());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(order, (QStringList{u"Click A.TXT"_s, u"DblClick A.TXT"_s}));
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"x\r\n");
+
+        order.clear();
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(order, (QStringList{u"Click メモ.txt"_s, u"DblClick メモ.txt"_s}));
+        QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"first\r\nsecond\r\n");
+    }
+
+    // Two long Japanese names that differ only at their ends look alike in the narrow lists; each
+    // entry's tool tip holds its whole name, in the folder list as in the file list.
+    void toolTipsHoldTheWholeName() {
+        const QString common = u"2026年12月26日_営業部_定例会議_議事録_"_s;
+        for (const QString& end : {u"最終版"_s, u"修正版"_s}) {
+            makeFolder(u"work/"_s + common + end);
+            write(u"work/"_s + common + end + u".txt"_s);
+        }
+        open();
+        const auto tipOf = [](QListWidget& list, QListWidgetItem* item) {
+            QToolTip::hideText();
+            const QPoint at = placeOf(list, item);
+            QHelpEvent hover(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list.viewport(), &hover);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        for (const QString& end : {u"最終版"_s, u"修正版"_s}) {
+            auto* files = control<FileList>("File1");
+            const QString file = common + end + u".txt"_s;
+            QVERIFY(fileEntry(*files, file));
+            QVERIFY(files->visualItemRect(fileEntry(*files, file)).width() <
+                    files->fontMetrics().horizontalAdvance(file));
+            QCOMPARE(tipOf(*files, fileEntry(*files, file)), file);
+            auto* folders = control<FolderList>("Dir1");
+            const QString folder = common + end;
+            QVERIFY(folderEntry(*folders, at(u"work/"_s + folder)));
+            QCOMPARE(tipOf(*folders, folderEntry(*folders, at(u"work/"_s + folder))), folder);
+        }
+        QCOMPARE(tipOf(*control<FileList>("File1"), fileEntry(*control<FileList>("File1"), u"b.txt"_s)),
+                 u"b.txt"_s);
+        QToolTip::hideText();
+    }
+
+    // A save that lands in the folder the file list shows puts the file in the list at once and
+    // selects it there; one that lands elsewhere, through a name with a folder, leaves the list be.
+    // The file name box keeps what it holds either way.
+    void aFileJustSavedIsListedAndSelected_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("into the shown folder")
+            << u"2026年12月26日_議事録.txt"_s
+            << QStringList{u"2026年12月26日_議事録.txt"_s, u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s}
+            << u"2026年12月26日_議事録.txt"_s;
+        QTest::newRow("a name the pattern hides")
+            << u"new.ini"_s << QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s} << QString();
+        QTest::newRow("into a subfolder") << u"sub"_s + QDir::separator() + u"other.txt"_s
+                                          << QStringList{u"A.TXT"_s, u"b.txt"_s, u"メモ.txt"_s} << u"b.txt"_s;
+    }
+    void aFileJustSavedIsListedAndSelected() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, selected);
+        open();
+        auto* list = control<FileList>("File1");
+        click(*list, fileEntry(*list, u"b.txt"_s));
+        QSignalSpy clicks(list, &FileList::Click);
+        control<QLineEdit>("txtFileName")->setText(name);
+        control<DocumentBox>("txtDisplayBox")->setDocumentText(u"memo");
+        BoxAnswer yes(QMessageBox::YesRole);
+        trigger("file_save");
+        QCOMPARE(yes.count(), 1);
+        QCOMPARE(readFileBytes(at(u"work/"_s + name)), QByteArray("memo\r\n"));
+
+        QCOMPARE(texts(*list), listed);
+        QCOMPARE(list->fileName(), selected);
+        if (!selected.isEmpty()) QCOMPARE(list->currentItem()->text(), selected);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), name);
+        QCOMPARE(clicks.count(), 0);
     }
 
     void theFileNameBoxSurvivesChangesOfFolderAndPattern() {

@@ -8,13 +8,18 @@
 #include "ui/document_box.h"
 #include "ui/form1.h"
 #include "ui/search_dialog.h"
+#include "ui/secondary_window.h"
 #include "ui/settings_dialog.h"
 
+#include <QAccessible>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +84,27 @@ void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// A window's frame as it opened: in the middle of the available area along each side where it
+// fits, and at the area's near edge along a side where it does not, so that its top-left corner,
+// with the title bar and the menus, is always on the screen.
+QString placeWithin(const QRect& frame, const QRect& area) {
+    const auto along = [](int start, int length, int areaStart, int areaLength) {
+        if (length > areaLength) return start == areaStart;
+        return std::abs(2 * (start - areaStart) + length - areaLength) <= 2;
+    };
+    if (along(frame.x(), frame.width(), area.x(), area.width()) &&
+        along(frame.y(), frame.height(), area.y(), area.height()))
+        return {};
+    return u"frame at (%1, %2), %3 x %4, on an area at (%5, %6), %7 x %8"_s.arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(const Dialog*)
@@ -124,6 +150,11 @@ class tst_Dialogs : public MainWindowSuite {
 
         QCOMPARE(d->windowTitle(), dialog->title);
         QVERIFY(!d->parentWidget());
+        // A screen reader hears a dialog open, by its title.
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(d);
+        QVERIFY(seen);
+        QCOMPARE(seen->role(), QAccessible::Dialog);
+        QCOMPARE(seen->text(QAccessible::Name), dialog->title);
         QCOMPARE(d->size(), dialog->size);
         QCOMPARE(d->minimumSize(), d->maximumSize());
         const Qt::WindowFlags flags = d->windowFlags();
@@ -149,6 +180,31 @@ class tst_Dialogs : public MainWindowSuite {
         QCOMPARE(visibleWindowsOf(kind), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dialog->openIn(w));
+    }
+
+    // The main window at start-up and each dialog as it opens; the suite runs this again on screens
+    // smaller than the main window (tests/CMakeLists.txt).
+    void openCentredWithTheirTopLeftOnTheScreen() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(writeFileBytes(dir_->filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=1000\r\n"));
+        window_ = makeMainWindow({.programFolder = dir_->path(), .shown = false});
+        window_->load();
+        centreOnScreen(*window_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QString misplaced;
+        QTRY_VERIFY2((misplaced = placeWithin(window_->frameGeometry(), area)).isEmpty(),
+                     qPrintable(misplaced));
+        for (const Dialog* dialog : {&about, &search, &settings}) {
+            trigger(dialog->menuItem);
+            QWidget* d = dialog->openIn(*window_);
+            QVERIFY(d);
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QTRY_VERIFY2((misplaced = placeWithin(d->frameGeometry(), area)).isEmpty(),
+                         qPrintable(dialog->title + u": "_s + misplaced));
+            d->close();
+        }
     }
 
     // Built with only what it is handed, not the main window: however it closes, it reports its

@@ -5,18 +5,23 @@
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
 #include "ui/document_commands.h"
+#include "ui/file_list.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -108,6 +113,34 @@ class tst_Documents : public MainWindowSuite {
     Q_OBJECT
 
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
+
+    // What the user did before a load, one step a word: "type", "save", "fail save" (to a folder),
+    // "load", "new", "undo".
+    void runSteps(Form1& w, const QStringList& steps) {
+        auto* box = control<DocumentBox>("txtDisplayBox");
+        auto* name = control<QLineEdit>("txtFileName");
+        for (const QString& step : steps) {
+            if (step == u"type"_s) {
+                QTest::keyClicks(box, u"typed"_s);
+            } else if (step == u"undo"_s) {
+                for (int i = 0; i < 5; ++i)
+                    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            } else if (step == u"save"_s || step == u"fail save"_s) {
+                if (step == u"fail save"_s) name->setText(u"sub"_s);
+                BoxAnswer answers({QMessageBox::YesRole, QMessageBox::AcceptRole}, &w);
+                trigger("file_save");
+                QCOMPARE(answers.count(), step == u"save"_s ? 1 : 2);
+                name->setText(u"memo.txt"_s);
+            } else if (step == u"load"_s) {
+                BoxAnswer yes(QMessageBox::YesRole, &w);
+                trigger("file_open");
+            } else if (step == u"new"_s) {
+                BoxAnswer yes(QMessageBox::YesRole, &w);
+                trigger("file_erase");
+                name->setText(u"memo.txt"_s);
+            }
+        }
+    }
 
   private slots:
     void cleanup() {
@@ -407,6 +440,89 @@ class tst_Documents : public MainWindowSuite {
         QCOMPARE(control<DocumentBox>("txtDisplayBox")->documentText(), u"");
     }
 
+    // Text edited since it was last loaded, saved or cleared by New is what a load would throw
+    // away: only then does the load ask first, with New's question.
+    void loadAsksFirstOnlyOverEditedText_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("untouched since start-up") << QStringList() << false;
+        QTest::newRow("typed") << QStringList{u"type"_s} << true;
+        QTest::newRow("typed, then saved") << QStringList{u"type"_s, u"save"_s} << false;
+        QTest::newRow("typed, then a save that failed") << QStringList{u"type"_s, u"fail save"_s} << true;
+        QTest::newRow("saved, then typed") << QStringList{u"type"_s, u"save"_s, u"type"_s} << true;
+        QTest::newRow("loaded") << QStringList{u"load"_s} << false;
+        QTest::newRow("loaded, then typed") << QStringList{u"load"_s, u"type"_s} << true;
+        QTest::newRow("typed, then New") << QStringList{u"type"_s, u"new"_s} << false;
+        QTest::newRow("typed, then undone") << QStringList{u"load"_s, u"type"_s, u"undo"_s} << false;
+    }
+    void loadAsksFirstOnlyOverEditedText() {
+        QFETCH(QStringList, before);
+        QFETCH(bool, asks);
+        Form1& w = open();
+        QVERIFY(QDir(dir_->path()).mkdir(u"sub"_s));
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "from the file\r\n"));
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        runSteps(w, before);
+        const std::u16string file = documentFileText(readFileBytes(inFolder(u"memo.txt"_s)).toStdString());
+        BoxAnswer yes(QMessageBox::YesRole, &w);
+        trigger("file_open");
+        QCOMPARE(yes.count(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(yes.seen().text, discardQuestion);
+            QCOMPARE(yes.seen().title, programTitle);
+            QCOMPARE(yes.seen().buttons.size(), 2);
+            QCOMPARE(yes.seen().defaultButton, yes.seen().buttons.first());
+        }
+        QVERIFY(control<DocumentBox>("txtDisplayBox")->documentText() == file);
+        QCOMPARE(w.windowTitle(), programTitle);
+    }
+
+    // Menu, toolbar and file list alike ask before anything else: a No leaves the text, the file
+    // name box, the title and the pointer as they were; a Yes loads.
+    void theLoadQuestionFromEachEntryPoint_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("yes");
+        for (const QString& entry : {u"Ctrl+O"_s, u"toolbar"_s, u"double-click"_s}) {
+            QTest::addRow("%s, No", qPrintable(entry)) << entry << false;
+            QTest::addRow("%s, Yes", qPrintable(entry)) << entry << true;
+        }
+    }
+    void theLoadQuestionFromEachEntryPoint() {
+        QFETCH(QString, entry);
+        QFETCH(bool, yes);
+        Form1& w = open();
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), "from the file\r\n"));
+        trigger("jikkou_koushin");
+        auto* box = control<DocumentBox>("txtDisplayBox");
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        QTest::keyClicks(box, u"typed"_s);
+        w.setTitle(u"ヌペカ - 検索"_s);
+        BoxAnswer answer(yes ? QMessageBox::YesRole : QMessageBox::NoRole, &w);
+        if (entry == u"Ctrl+O"_s) {
+            QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        } else if (entry == u"toolbar"_s) {
+            QTest::mouseClick(control<QToolButton>("key_open"), Qt::LeftButton);
+        } else {
+            // What a person's double-click delivers: press, release, double-click press, release.
+            auto* list = control<FileList>("File1");
+            const QList<QListWidgetItem*> items = list->findItems(u"memo.txt"_s, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            const QPoint at = list->visualItemRect(items.first()).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(answer.count(), 1);
+        QCOMPARE(answer.seen().text, discardQuestion);
+        QVERIFY(!answer.seen().overrideCursorBusy);
+        QCOMPARE(answer.seen().mainTitle, u"ヌペカ - 検索"_s);
+        QCOMPARE(QString::fromStdU16String(box->documentText()), yes ? u"from the file\r\n"_s : u"typed"_s);
+        QCOMPARE(control<QLineEdit>("txtFileName")->text(), u"memo.txt"_s);
+        QCOMPARE(w.windowTitle(), yes ? programTitle : u"ヌペカ - 検索"_s);
+        QVERIFY(!w.isBusy());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     // A big memo goes into the box in slices and comes out of the box and into the file as a
     // whole conversion gives it, with the file form made away from the box or by it.
     void bigMemoLoadsAndSavesWhole_data() {
@@ -487,13 +603,111 @@ class tst_Documents : public MainWindowSuite {
         QCOMPARE(timer->interval(), 0);
         QCOMPARE(w.windowTitle(), programTitle);
         QVERIFY(!w.isBusy());
-        QTRY_VERIFY(box->documentText() == u"ab" + text);
+        QTRY_VERIFY_WITH_TIMEOUT(box->documentText() == u"ab" + text, eventBoundMs);
         if (command == u"file_save"_s) {
             QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
             // The first save's file form stays with the box only where nothing changed the text
             // while it was written.
             QVERIFY(box->keepsFileForm());
         }
+    }
+
+    // A drop while a load or a save works is refused, its drag entering too: its text is neither
+    // in the box nor in the file, and the drag's source keeps it. What the box shows is what the
+    // file holds, and a drop after the command goes in.
+    void aDropWhileBusyIsRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("load") << u"file_open"_s;
+        QTest::newRow("save") << u"file_save"_s;
+    }
+    void aDropWhileBusyIsRefused() {
+        QFETCH(QString, command);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        QMimeData dropped;
+        dropped.setText(u"dropped"_s);
+        // Whether the drag was let in, and whether the drop was taken.
+        auto drop = [&](bool& entered, bool& accepted) {
+            const QPoint at(4, 4);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &enter);
+            entered = enter.isAccepted();
+            QDropEvent event(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box->viewport(), &event);
+            accepted = event.isAccepted();
+        };
+        bool entered = true;
+        bool accepted = true;
+        WhileBusy during(w, [&] { drop(entered, accepted); });
+        {
+            BoxAnswer yes(QMessageBox::YesRole, &w);
+            w.findChild<QAction*>(command)->trigger();
+        }
+        QVERIFY(during.ran());
+        QVERIFY(!entered);
+        QVERIFY(!accepted);
+        QVERIFY(box->documentText() == text);
+        if (command == u"file_save"_s)
+            QVERIFY(readFileBytes(inFolder(u"memo.txt"_s)).toStdString() == documentFileBytes(text));
+
+        drop(entered, accepted);
+        QVERIFY(entered);
+        QVERIFY(accepted);
+        QVERIFY(box->documentText() != text);
+        QVERIFY(QString::fromStdU16String(box->documentText()).contains(u"dropped"_s));
+    }
+
+    // An accessibility action while a load works, a screen reader's press of 新規作成 in the menu
+    // or on the toolbar, runs after the load as a key would: its question comes over the loaded
+    // text, with the window at rest; after a load that fails, once its message is answered.
+    void anAccessibilityActionWhileLoadingRunsAfterIt_data() {
+        QTest::addColumn<bool>("toolbar");
+        QTest::addColumn<bool>("loadFails");
+        QTest::newRow("menu item") << false << false;
+        QTest::newRow("toolbar button") << true << false;
+        QTest::newRow("menu item, a load that fails") << false << true;
+    }
+    void anAccessibilityActionWhileLoadingRunsAfterIt() {
+        QFETCH(bool, toolbar);
+        QFETCH(bool, loadFails);
+        Form1& w = open();
+        auto* box = w.findChild<DocumentBox*>(u"txtDisplayBox"_s);
+        const QByteArray memo = mixedMemo(1 << 20);
+        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
+        w.findChild<QLineEdit*>(u"txtFileName"_s)->setText(loadFails ? u"missing.txt"_s : u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        QAccessibleInterface* newCommand = nullptr;
+        if (toolbar) {
+            newCommand = QAccessible::queryAccessibleInterface(control<QToolButton>("key_Erase"));
+        } else {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(control<QMenu>("file"));
+            QVERIFY(menu);
+            for (int i = 0; i < menu->childCount() && !newCommand; ++i)
+                if (menu->child(i)->object() == action("file_erase")) newCommand = menu->child(i);
+        }
+        QVERIFY(newCommand && newCommand->actionInterface());
+        QVERIFY(
+            newCommand->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        WhileBusy during(
+            w, [&] { newCommand->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); });
+        BoxAnswer answers(loadFails ? std::initializer_list{QMessageBox::AcceptRole, QMessageBox::NoRole}
+                                    : std::initializer_list{QMessageBox::NoRole},
+                          &w);
+        trigger("file_open");
+        QVERIFY(during.ran());
+        const int question = loadFails ? 1 : 0;
+        QTRY_COMPARE(answers.count(), question + 1);
+        if (loadFails) QCOMPARE(answers.seen(0).text, u"ファイルがありません"_s);
+        QCOMPARE(answers.seen(question).text, discardQuestion);
+        QCOMPARE(answers.seen(question).mainTitle, programTitle);
+        QVERIFY(!answers.seen(question).overrideCursorBusy);
+        QVERIFY(box->documentText() == (loadFails ? std::u16string() : text));
+        QVERIFY(!w.isBusy());
     }
 
     // A close asked for while a load or a save works closes the window after the command.

@@ -321,7 +321,7 @@ class tst_Faults : public MainWindowSuite {
             // A box from a tick would block the ticks after it, so five ticks and no box is silence.
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
             w.load();
-            QTRY_VERIFY(ticks.count() >= 5);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, eventBoundMs);
             QCOMPARE(ok.count(), 0);
         }
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
@@ -358,7 +358,7 @@ class tst_Faults : public MainWindowSuite {
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);
             w.load();
-            QTRY_VERIFY(ticks.count() >= 3);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, eventBoundMs);
             QCOMPARE(ok.count(), 0);
         }
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
@@ -471,13 +471,14 @@ class tst_Faults : public MainWindowSuite {
             QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
             QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
             QSignalSpy ticks(control<BackupTimer>("Timer1"), &BackupTimer::Timer);
-            QTRY_VERIFY(ticks.count() >= 3);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, eventBoundMs);
             QCOMPARE(ok.count(), 0);
         }
         QVERIFY(control<BackupTimer>("Timer1")->isEnabled());
         QCOMPARE(control<BackupTimer>("Timer1")->interval(), 20);
         // Written by the backup's own thread, a moment after the tick.
-        QTRY_COMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), QByteArray("memo\r\n\r\n"),
+                                  eventBoundMs);
 
         {
             BoxAnswer ok(QMessageBox::AcceptRole, &w);

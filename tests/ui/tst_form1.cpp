@@ -7,7 +7,9 @@
 #include "ui/settings_dialog.h"
 #include "ui/toolbar.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +121,41 @@ class tst_Form1 : public MainWindowSuite {
             QVERIFY2(!focusable->accessibleName().isEmpty(), qPrintable(focusable->objectName()));
     }
 
+    // What a screen reader announces for the window and each of its controls: the role, the name
+    // that says what the control is for, in the window's own words, and for the drive list its drive
+    // as the value, not as the name.
+    void screenReaderRolesAndNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Form1") << u"Form1"_s << int(QAccessible::Window) << u"ヌペカ"_s << QString();
+        QTest::newRow("Toolbar1") << u"Toolbar1"_s << int(QAccessible::ToolBar) << u"ツールバー"_s
+                                  << QString();
+        QTest::newRow("txtFileName") << u"txtFileName"_s << int(QAccessible::EditableText) << u"ファイル名"_s
+                                     << u"【ファイル名】.txt"_s;
+        QTest::newRow("Drive1") << u"Drive1"_s << int(QAccessible::ComboBox) << u"ドライブ"_s
+                                << QDir::toNativeSeparators(QDir::rootPath());
+        QTest::newRow("Dir1") << u"Dir1"_s << int(QAccessible::List) << u"フォルダ"_s << QString();
+        QTest::newRow("File1") << u"File1"_s << int(QAccessible::List) << u"ファイルリスト"_s << QString();
+        QTest::newRow("txtDisplayBox")
+            << u"txtDisplayBox"_s << int(QAccessible::EditableText) << u"テキストボックス"_s << QString();
+    }
+    void screenReaderRolesAndNames() {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QFETCH(QString, accessibleName);
+        QFETCH(QString, value);
+        Form1& w = open();
+        QWidget* widget = name == w.objectName() ? &w : w.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(seen);
+        QCOMPARE(int(seen->role()), role);
+        QCOMPARE(seen->text(QAccessible::Name), accessibleName);
+        if (!value.isEmpty()) QCOMPARE(seen->text(QAccessible::Value), value);
+    }
+
     void menuBar_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries"); // name|caption|shortcut, "-name" for a separator
@@ -218,7 +255,7 @@ class tst_Form1 : public MainWindowSuite {
         w.setStatusHint(u"待機"_s);
         auto* file = w.menuBar()->findChild<QMenu*>(u"file"_s);
         file->popup(w.mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QVERIFY(QTest::qWaitForWindowExposed(file, eventBoundMs));
         for (QAction* a : file->actions())
             if (!a->isSeparator()) QTest::mouseMove(file, file->actionGeometry(a).center());
         file->setActiveAction(action(u"file_open"));

@@ -109,11 +109,11 @@ class tst_Form3 : public MainWindowSuite {
         Form1& w = open();
         Form3& d = aboutDialog();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, eventBoundMs));
         trigger(u"jouhou_b");
         QCOMPARE(w.aboutDialog(), &d);
         QCOMPARE(visibleWindowsOf<Form3>(), 1);
-        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &d, eventBoundMs);
     }
 
     void escapeAndEnterDoNothing() {

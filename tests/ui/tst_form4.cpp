@@ -90,10 +90,10 @@ class tst_Form4 : public MainWindowSuite {
             QVERIFY2(!ok.seen().shown, qPrintable(ok.seen().text));
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selStart(), start);
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->selLength(), length);
-            QTRY_COMPARE(QApplication::activeWindow(), &w);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &w, eventBoundMs);
             QCOMPARE(QApplication::focusWidget(), control<DocumentBox>("txtDisplayBox"));
             d.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
         }
         if (!needle.contains(u'\r'))
             QCOMPARE(control<DocumentBox>("txtDisplayBox")->textCursor().selectedText(), needle);
@@ -177,12 +177,12 @@ class tst_Form4 : public MainWindowSuite {
         d.Text1->setText(u"keep me"_s);
         w.setTitle(u"ヌペカ"_s);
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, eventBoundMs));
         trigger(u"Search_Search");
         QCOMPARE(w.searchDialog(), &d);
         QCOMPARE(visibleWindowsOf<Form4>(), 1);
         QCOMPARE(d.Text1->text(), u"keep me"_s);
-        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &d, eventBoundMs);
         QCOMPARE(w.windowTitle(), u"ヌペカ - 検索"_s);
     }
 

@@ -98,7 +98,7 @@ class tst_Option1 : public MainWindowSuite {
         QVERIFY(!d.cmd_option_notok->isDefault() && !d.cmd_option_notok->autoDefault());
 
         // OK first, so it has the focus; then cancel, the box and the interval.
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d, eventBoundMs));
         QCOMPARE(QApplication::focusWidget(), d.cmd_option_ok);
         for (QWidget* next : {static_cast<QWidget*>(d.cmd_option_notok), static_cast<QWidget*>(d.Check1),
                               static_cast<QWidget*>(d.Text1), static_cast<QWidget*>(d.cmd_option_ok)}) {
@@ -203,19 +203,30 @@ class tst_Option1 : public MainWindowSuite {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("messageNext");
+        QTest::addColumn<QString>("shownNext");
         QTest::newRow("unchecked stops the backup at once")
             << false << u"1000"_s << QByteArray("[Data]\r\nCheck=0\r\nTime=1000\r\n") << false << 1000
-            << false;
+            << false << u"1000"_s;
         QTest::newRow("a word is stored, not applied")
-            << true << u"abc"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=abc\r\n") << true << 5000 << true;
+            << true << u"abc"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=abc\r\n") << true << 5000 << true
+            << u"abc"_s;
         QTest::newRow("beyond the timer is stored, not applied")
-            << true << u"70000"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=70000\r\n") << true << 5000
-            << true;
+            << true << u"70000"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=70000\r\n") << true << 5000 << true
+            << u"70000"_s;
         QTest::newRow("interval 0") << true << u"0"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=0\r\n") << true
-                                    << 0 << false;
+                                    << 0 << false << u"0"_s;
+        QTest::newRow("full-width digits as an input method types them")
+            << true << u"１５００"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=1500\r\n") << true << 1500
+            << false << u"1500"_s;
+        QTest::newRow("full-width minus, stored in ASCII and refused by the timer")
+            << true << u"－１"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=-1\r\n") << true << 5000 << true
+            << u"-1"_s;
+        QTest::newRow("minus sign and full-width digits after ASCII ones")
+            << true << u"−1０"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=-10\r\n") << true << 5000 << true
+            << u"-10"_s;
         QTest::newRow("Japanese as typed")
             << true << u"一秒"_s << QByteArray("[Data]\r\nCheck=1\r\nTime=\x88\xea\x95\x62\r\n") << true
-            << 5000 << true;
+            << 5000 << true << u"一秒"_s;
     }
     void okStoresWhatWasTypedAndAppliesWhatItCan() {
         QFETCH(bool, checked);
@@ -224,6 +235,7 @@ class tst_Option1 : public MainWindowSuite {
         QFETCH(bool, enabled);
         QFETCH(int, interval);
         QFETCH(bool, messageNext);
+        QFETCH(QString, shownNext);
         const QByteArray settings("[Data]\r\nCheck=1\r\nTime=5000\r\n");
         Form1& w = open(&settings);
         option1& d = showSettings();
@@ -244,7 +256,7 @@ class tst_Option1 : public MainWindowSuite {
         // What the timer refused shows the message at the next opening, with the stored text.
         option1& again = showSettings();
         QCOMPARE(seen_.shown, messageNext);
-        QCOMPARE(again.Text1->text(), typed);
+        QCOMPARE(again.Text1->text(), shownNext);
         again.close();
     }
 
@@ -350,13 +362,14 @@ class tst_Option1 : public MainWindowSuite {
     }
 
     // Built with nothing of the main window: the settings file, the timer it sets and a parent for its
-    // message.
+    // message; its load step is run as Show runs it.
     void setsTheTimerItIsGiven() {
         QTemporaryDir dir;
         QVERIFY(writeFileBytes(dir.filePath(u"option.ini"_s), "[Data]\r\nCheck=0\r\nTime=5000\r\n"));
         BackupTimer timer;
         QWidget parent;
         option1 d(dir.filePath(u"option.ini"_s), timer, parent);
+        d.loadStep();
         QVERIFY(!timer.isEnabled());
         QCOMPARE(timer.interval(), 5000);
     }

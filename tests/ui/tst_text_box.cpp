@@ -49,8 +49,9 @@ QString asWidgetText(const QString& document) {
 // A long document of every kind of break and of characters that take one or two bytes or none
 // of the code page, so edits fall in many pieces of the file form.
 std::u16string longDocument() {
-    const char16_t* const lines[] = {u"一行目の文書", u"ascii line", u"ｶﾀｶﾅ",   u"\u301C波\u2212",
-                                     u"x\uF781",      u"",           u"€ and 😀"};
+    const char16_t* const lines[] = {u"一行目の文書",   u"ascii line", u"\uFF76\uFF80\uFF76\uFF85",
+                                     u"\u301C波\u2212", u"x\uF781",    u"",
+                                     u"€ and 😀"};
     const char16_t* const breaks[] = {u"\r\n", u"\n", u"\r", u"\r\n"};
     std::u16string text;
     for (int i = 0; i < 6000; ++i) {

@@ -89,7 +89,7 @@ class tst_Toolbar : public MainWindowSuite {
         layout->addWidget(edit);
         host.show();
         host.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QVERIFY(QTest::qWaitForWindowActive(&host, eventBoundMs));
         edit->setFocus();
         QSignalSpy clicks(bar, &Toolbar::ButtonClick);
         for (const char16_t* key : {u"key_save", u"key_Erase", u"key_open"})
