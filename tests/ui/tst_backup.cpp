@@ -326,7 +326,8 @@ class tst_Backup : public MainWindowSuite {
             // Another writer of the file holds it beyond the wait.
             const WriteTurn held(backupPath());
             QVERIFY(w.close());
-            QCOMPARE(backupBytes(), earlier);
+            // This thread holds the file's turn: read it without one.
+            QCOMPARE(readFileBytes(dir_->filePath(u"BackUp.txt"_s)), earlier);
         }
         window_.reset();
         QCOMPARE(backupBytes(), earlier);
