@@ -115,7 +115,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     try {
         path = window.documentPath();
         window.setTitle(titles::saving);
-        // Joined and written on a thread of its own while the window keeps answering.
+        // Written piece by piece on a thread of its own while the window keeps answering.
         saved = whileAnswering(
             [file = nativePath(path), form = std::move(toSave->form)] { return saveDocument(file, form); });
     } catch (const std::exception&) {
