@@ -267,14 +267,19 @@ class tst_TextBox : public QObject {
         QCOMPARE(std::size_t(std::count(read.begin(), read.begin() + at, u'\r')) + 1, std::size_t(line));
     }
 
-    // A large text's first save takes its snapshot a slice at a time, the event loop turning in
-    // between; an edit that comes in meanwhile all the same leaves no form of the text before it.
-    void firstSaveOfALargeTextTakesItInSlices_data() {
+    // A large text's first save, or the first backup tick that asks for its file form, takes its
+    // snapshot a slice at a time, the event loop turning in between; an edit that comes in
+    // meanwhile all the same leaves no form of the text before it.
+    void theFirstFileFormOfALargeTextIsTakenInSlices_data() {
+        QTest::addColumn<bool>("bySave");
         QTest::addColumn<bool>("editWhileTaken");
-        QTest::newRow("text unchanged") << false;
-        QTest::newRow("edited while taken") << true;
+        QTest::newRow("save, text unchanged") << true << false;
+        QTest::newRow("save, edited while taken") << true << true;
+        QTest::newRow("tick, text unchanged") << false << false;
+        QTest::newRow("tick, edited while taken") << false << true;
     }
-    void firstSaveOfALargeTextTakesItInSlices() {
+    void theFirstFileFormOfALargeTextIsTakenInSlices() {
+        QFETCH(bool, bySave);
         QFETCH(bool, editWhileTaken);
         std::u16string text;
         while (text.size() < (3u << 20))
@@ -291,12 +296,21 @@ class tst_TextBox : public QObject {
             }
         });
         turn.start(0);
-        FileFormMirror::ForSave forSave(box.fileFormMirror());
+        std::optional<FileFormMirror::ForSave> forSave;
+        std::optional<FileForm> form;
+        if (bySave)
+            forSave.emplace(box.fileFormMirror());
+        else
+            form = box.fileForm();
         const int turnsWhileTaken = turns;
         turn.stop();
         QVERIFY(turnsWhileTaken > 0);
-        const FileFormMirror::ToSave toSave = forSave.ready();
         QCOMPARE(box.documentText(), editWhileTaken ? text + u"x" : text);
+        if (!bySave) {
+            QVERIFY(form->bytes() == documentFileBytes(box.documentText()));
+            return;
+        }
+        const FileFormMirror::ToSave toSave = forSave->ready();
         QVERIFY(toSave.form.bytes() == documentFileBytes(box.documentText()));
         QVERIFY(toSave.unheld.has_value());
         QCOMPARE(toSave.unheld->character, std::u16string(u"€"));
