@@ -196,6 +196,8 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
     else
         fileForm_.assign(text);
     filled.followed = true;
+    // The box paints in a turn of its own, apart from what the caller does once the text is in.
+    if (slices && slices->between) slices->between();
 }
 
 std::optional<DocumentBox::Snapshot> DocumentBox::snapshot(const std::function<void()>& between) const {
