@@ -182,7 +182,7 @@ benchmark::internal::Benchmark* once(benchmark::internal::Benchmark* b) {
 } // namespace
 
 void registerAnsweringFigures() {
-    for (const int megabytes : {10, 50}) {
+    for (const int megabytes : {10, 50, largestDocumentMb}) {
         for (const bool on : {false, true}) {
             const std::string suffix = on ? "-backup-on" : "-backup-off";
             repeated(benchmark::RegisterBenchmark(
@@ -196,8 +196,9 @@ void registerAnsweringFigures() {
                      megabytes)
                 ->UseManualTime();
         }
-        once(benchmark::RegisterBenchmark(benchmarkName("figure", "idle-writes", megabytes).c_str(),
-                                          idleWritesFigure, megabytes));
+        if (megabytes <= 50)
+            once(benchmark::RegisterBenchmark(benchmarkName("figure", "idle-writes", megabytes).c_str(),
+                                              idleWritesFigure, megabytes));
     }
     repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "save-first", 50).c_str(), saveFigure, 50,
                                           false, true),

@@ -13,6 +13,8 @@ namespace bench {
 // 932; beside them the same texts as UTF-8 without a mark (document_<megabytes>mb_utf8.txt) and as
 // UTF-16LE with one (document_<megabytes>mb_utf16.txt), which are larger.
 inline constexpr int documentSizesMb[] = {1, 10, 50};
+// One larger document, in code page 932 only, for the window's silence during a load and a save.
+inline constexpr int largestDocumentMb = 100;
 inline constexpr FileEncoding documentEncodings[] = {FileEncoding::codePage932, FileEncoding::utf8,
                                                      FileEncoding::utf16LeWithBom};
 

@@ -118,6 +118,17 @@ int main(int argc, char* argv[]) {
         std::cerr << "make_documents: this system's iconv has no CP932\n";
         return 1;
     }
+    auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::cerr << "make_documents: cannot write " << path << '\n';
+            return false;
+        }
+        std::cout << path.string() << ' ' << bytes.size() << " bytes\n";
+        return true;
+    };
     for (const int megabytes : bench::documentSizesMb) {
         Random random(0x6E7570656B61u + static_cast<std::uint64_t>(megabytes));
         const std::string shiftJis = document(static_cast<std::size_t>(megabytes) << 20, random, lastWord);
@@ -129,16 +140,11 @@ int main(int argc, char* argv[]) {
                 bytes = shiftJis;
             else
                 appendInEncoding(bytes, text, encoding);
-            const std::filesystem::path path = folder / bench::documentFileName(megabytes, encoding);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            if (!out) {
-                std::cerr << "make_documents: cannot write " << path << '\n';
-                return 1;
-            }
-            std::cout << path.string() << ' ' << bytes.size() << " bytes\n";
+            if (!write(folder / bench::documentFileName(megabytes, encoding), bytes)) return 1;
         }
     }
-    return 0;
+    Random random(0x6E7570656B61u + static_cast<std::uint64_t>(bench::largestDocumentMb));
+    const std::string largest =
+        document(static_cast<std::size_t>(bench::largestDocumentMb) << 20, random, lastWord);
+    return write(folder / bench::documentFileName(bench::largestDocumentMb), largest) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "bench/table.h"
 
+#include "bench/documents.h"
 #include "bench/registry.h"
 
 #include <cmath>
@@ -214,6 +215,11 @@ const std::vector<Row> rows{
      {part("bare QPlainTextEdit", "keystroke", 50)},
      1.5,
      {}},
+    {"select all and copy, 50 MB, up to the selection painted",
+     figure("select-all", 50),
+     {part("bare QPlainTextEdit", "select-all", 50)},
+     1.0,
+     {}},
     {"typing with the backup on, longest stall in a second, 10 MB",
      figure("typing-stall", 10),
      {part("backup off", "typing-stall", 10)},
@@ -276,6 +282,31 @@ const std::vector<Row> rows{
      {},
      silence,
      true},
+    // The largest document has no floors of its own.
+    {"longest silence of the window during a load, " + std::to_string(largestDocumentMb) + " MB, backup off",
+     figure("silence-load-backup-off", largestDocumentMb),
+     {},
+     {},
+     silence,
+     true},
+    {"longest silence of the window during a save, " + std::to_string(largestDocumentMb) + " MB, backup off",
+     figure("silence-save-backup-off", largestDocumentMb),
+     {},
+     {},
+     silence,
+     true},
+    {"longest silence of the window during a load, " + std::to_string(largestDocumentMb) + " MB, backup on",
+     figure("silence-load-backup-on", largestDocumentMb),
+     {},
+     {},
+     silence,
+     true},
+    {"longest silence of the window during a save, " + std::to_string(largestDocumentMb) + " MB, backup on",
+     figure("silence-save-backup-on", largestDocumentMb),
+     {},
+     {},
+     silence,
+     true},
 };
 
 // The reading of that name, or none where it is missing or failed.
@@ -310,6 +341,7 @@ void printRow(std::ostream& out, const Row& row, const Readings& readings, Outco
             parts << (parts.tellp() > 0 ? " + " : "") << part.label << ' ' << fixed(reading->milliseconds, 1);
     }
     const std::string floorText = !floorsOk               ? "(failed)"
+                                  : row.floors.empty()    ? "—"
                                   : row.floors.size() > 1 ? ms(floor) + " = " + parts.str()
                                                           : ms(floor) + " (" + row.floors[0].label + ")";
     const bool comparison = !row.ratio && !row.milliseconds;
@@ -366,6 +398,27 @@ void printResident(std::ostream& out, int megabytes, const Readings& readings, O
         << (met ? "met" : "**missed**") << " |\n";
 }
 
+// What a select-all and copy of 50 MB adds to the resident size, held with the copy on the clipboard
+// and at its peak, against the same in a bare QPlainTextEdit.
+void printSelectAllMemory(std::ostream& out, const char* counter, const char* what, const Readings& readings,
+                          Outcome& outcome) {
+    const std::string label = std::string("select all and copy, 50 MB, resident size added, ") + what;
+    const Reading* box = find(readings, benchmarkName("figure", "select-all", 50));
+    const Reading* bare = find(readings, benchmarkName("floor", "select-all", 50));
+    if (!box || !bare || !box->counters.count(counter) || !bare->counters.count(counter)) {
+        outcome.incomplete = true;
+        out << "| " << label << " | (failed) | | | ≤ bare QPlainTextEdit's | not measured |\n";
+        return;
+    }
+    const double added = box->counters.at(counter);
+    const double bareAdded = bare->counters.at(counter);
+    const bool met = added <= bareAdded;
+    outcome.missed += met ? 0 : 1;
+    out << "| " << label << " | " << fixed(added, 1) << " MiB | " << fixed(bareAdded, 1)
+        << " MiB (bare QPlainTextEdit) | " << fixed(bareAdded > 0 ? added / bareAdded : 0, 2)
+        << " | ≤ bare QPlainTextEdit's | " << (met ? "met" : "**missed**") << " |\n";
+}
+
 // With the backup on and nothing typed, what the process writes once the document is backed up: an
 // unchanged tick rewrites nothing.
 void printIdleWrites(std::ostream& out, int megabytes, const Readings& readings, Outcome& outcome) {
@@ -396,6 +449,8 @@ int TableReporter::printTable(std::ostream& out) const {
         printRow(out, row, readings_, outcome);
     for (const int megabytes : {10, 50})
         printResident(out, megabytes, readings_, outcome);
+    printSelectAllMemory(out, "held_mib", "held afterwards", readings_, outcome);
+    printSelectAllMemory(out, "peak_mib", "at its peak", readings_, outcome);
     for (const int megabytes : {10, 50})
         printIdleWrites(out, megabytes, readings_, outcome);
     out << '\n';

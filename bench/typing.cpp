@@ -1,6 +1,6 @@
 // The backup while someone types: the user-interface thread's share of a tick after an edit, the
 // bookkeeping of one typed character, and the longest stall per second of a scripted typing run
-// with the backup ticking.
+// with the backup ticking. Beside them, select-all and copy of a whole document, time and memory.
 
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
@@ -12,6 +12,8 @@
 #include "ui/document_box.h"
 #include "ui/form1.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -20,6 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +72,66 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
         cursor.deletePreviousChar();
         state.SetIterationTime(seconds(end - start));
     }
+    if (bare) {
+        edit->setPlainText(QString());
+        settle();
+    }
+}
+
+// A line of /proc/self/status in KiB, -1 where there is none.
+long statusKiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Select-all and copy of the whole document up to the selection painted, in the main window's box
+// or in a bare QPlainTextEdit: the time, and what the resident size grew by, held afterwards with
+// the copy on the clipboard and at its peak. Select-all alone makes the same copy where the window
+// system has a selection clipboard.
+void selectAllFigure(benchmark::State& state, int megabytes, bool bare) {
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    QPlainTextEdit* edit = nullptr;
+    if (bare) {
+        edit = &shared.bareEdit();
+        edit->setPlainText(shared.document(megabytes).qtext);
+    } else {
+        shared.showInWindow(megabytes);
+        edit = control<DocumentBox>(shared.window(), "txtDisplayBox");
+    }
+    auto unselect = [edit] {
+        QApplication::clipboard()->clear();
+        edit->setTextCursor(QTextCursor(edit->document()));
+        waitForPaint(*edit->viewport());
+        settle();
+    };
+    unselect();
+    double held = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        // From here on the peak resident size is counted afresh.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::int64_t start = monotonicNs();
+        edit->selectAll();
+        edit->copy();
+        waitForPaint(*edit->viewport());
+        state.SetIterationTime(seconds(monotonicNs() - start));
+        const long after = statusKiB("VmRSS:");
+        const long highest = statusKiB("VmHWM:");
+        if (before < 0 || after < 0 || highest < 0) {
+            state.SkipWithError("no /proc/self/status");
+            break;
+        }
+        held += static_cast<double>(after - before) / 1024.0;
+        peak += static_cast<double>(highest - before) / 1024.0;
+        if (QApplication::clipboard()->text().isEmpty()) state.SkipWithError("the copy left no text");
+        unselect();
+    }
+    const auto runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["held_mib"] = held / runs;
+    state.counters["peak_mib"] = peak / runs;
     if (bare) {
         edit->setPlainText(QString());
         settle();
@@ -190,6 +254,14 @@ void registerTypingFigures() {
     repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "keystroke", 50).c_str(), keystrokeFigure,
                                           50, true),
              10)
+        ->UseManualTime();
+    repeated(benchmark::RegisterBenchmark(benchmarkName("figure", "select-all", 50).c_str(), selectAllFigure,
+                                          50, false),
+             50)
+        ->UseManualTime();
+    repeated(benchmark::RegisterBenchmark(benchmarkName("floor", "select-all", 50).c_str(), selectAllFigure,
+                                          50, true),
+             50)
         ->UseManualTime();
     for (const int megabytes : {10, 50}) {
         once(benchmark::RegisterBenchmark(benchmarkName("figure", "typing-stall", megabytes).c_str(),

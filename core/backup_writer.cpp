@@ -74,14 +74,15 @@ void BackupWriter::writeOut(State& state, const Job& job) {
             return;
         }
         const ReplaceOptions options{.mayWriteInPlace = false, .cancel = &state.abandon};
-        if (!state.replace(path, job.form.bytes(), options)) return;
+        // The pieces as they are, with no joined copy of them.
+        if (!state.replace(path, BytesToWrite(job.form.runs()), options)) return;
         if (const std::optional<FileStamp> stamp = stampOf(path)) {
             Written written{{job.form.pieces().begin(), job.form.pieces().end()}, *stamp};
             const std::lock_guard lock(state.mutex);
             state.last = std::move(written);
         }
     } catch (const std::exception&) {
-        // No memory for the joined bytes, or no name for the file: this backup is skipped.
+        // No memory for the list of runs, or no name for the file: this backup is skipped.
     }
 }
 

@@ -28,7 +28,7 @@ class BackupWriter {
     // What replaces the file: replaceFileSafely, or in a test one that holds a write in flight. It
     // runs on the writer thread.
     using Replace =
-        std::function<bool(const std::filesystem::path&, std::string_view, const ReplaceOptions&)>;
+        std::function<bool(const std::filesystem::path&, const BytesToWrite&, const ReplaceOptions&)>;
 
     explicit BackupWriter(Replace replace = replaceFileSafely);
     // Ends as stop(exitWait) does.

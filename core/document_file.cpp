@@ -154,7 +154,7 @@ std::string documentFileBytes(std::u16string_view text, FileEncoding encoding) {
 
 namespace {
 
-bool saveBytes(const std::filesystem::path& path, const std::string& bytes) {
+bool saveBytes(const std::filesystem::path& path, const BytesToWrite& bytes) {
     const WriteTurn turn(path);
     const bool saved = replaceFileSafely(path, bytes);
     if (saved) turn.landed();
@@ -165,7 +165,7 @@ bool saveBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 bool saveDocument(const std::filesystem::path& path, const FileForm& form) {
     try {
-        return saveBytes(path, form.bytes());
+        return saveBytes(path, BytesToWrite(form.runs()));
     } catch (const std::bad_alloc&) {
         return false;
     }

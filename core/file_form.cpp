@@ -66,6 +66,16 @@ std::string FileForm::bytes() const {
     return bytes;
 }
 
+std::vector<std::string_view> FileForm::runs() const {
+    std::vector<std::string_view> runs;
+    runs.reserve(pieces_.size() + 2);
+    if (const std::string_view mark = byteOrderMark(encoding_); !mark.empty()) runs.push_back(mark);
+    for (const auto& piece : pieces_)
+        if (!piece->bytes.empty()) runs.emplace_back(piece->bytes);
+    runs.push_back(lineEndBytes(encoding_));
+    return runs;
+}
+
 FileFormBlocks::FileFormBlocks(FileEncoding encoding) : encoding_(encoding) {
     assign({});
 }

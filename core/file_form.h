@@ -76,6 +76,9 @@ class FileForm {
     // The document file form: the byte-order mark where the encoding has one, every piece in order,
     // then one CR LF.
     std::string bytes() const;
+    // The same bytes in runs, without a copy: the mark, each piece, the closing CR LF. They view
+    // the form's pieces, which live as long as the form.
+    std::vector<std::string_view> runs() const;
     std::size_t size() const;
     FileEncoding encoding() const { return encoding_; }
     // Two forms that hold the very same pieces hold the same text: told apart without a byte read.

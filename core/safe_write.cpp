@@ -7,6 +7,11 @@
 #include <string>
 #include <utility>
 
+BytesToWrite::BytesToWrite(std::vector<std::string_view> runs) : runs_(std::move(runs)) {
+    for (const std::string_view run : runs_)
+        size_ += run.size();
+}
+
 void ReplaceCancel::cancel() {
     const std::lock_guard lock(mutex_);
     cancelled_ = true;

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Lets another thread give up a replacement in flight. Thread-safe; one replacement at a time.
 class ReplaceCancel {
@@ -26,6 +28,24 @@ class ReplaceCancel {
     std::function<void()> discard_;
 };
 
+// What a replacement writes: one run of bytes, or many in order (the pieces of a document's file
+// form), written as they are without being joined first. It views them: they live until the write
+// is over.
+class BytesToWrite {
+  public:
+    BytesToWrite(std::string_view bytes) : runs_{bytes}, size_(bytes.size()) {}
+    BytesToWrite(const std::string& bytes) : BytesToWrite(std::string_view(bytes)) {}
+    BytesToWrite(const char* bytes) : BytesToWrite(std::string_view(bytes)) {}
+    explicit BytesToWrite(std::vector<std::string_view> runs);
+
+    const std::vector<std::string_view>& runs() const { return runs_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::vector<std::string_view> runs_;
+    std::size_t size_ = 0;
+};
+
 struct ReplaceOptions {
     // Where no temporary file can be made beside the target but the target may be written: write it
     // in place (a document) or fail (the backup, which must never be left half-written).
@@ -46,5 +66,5 @@ struct ReplaceOptions {
 // when options allow it. A replacement that took the target's place removes from its folder the
 // temporary files that killed replacements left there; one that a writer still holds (in this
 // process or another) stays.
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+bool replaceFileSafely(const std::filesystem::path& path, const BytesToWrite& bytes,
                        const ReplaceOptions& options = {});

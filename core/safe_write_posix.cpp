@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -49,13 +50,26 @@ class FileDescriptor {
     int fd_;
 };
 
-// A short write is followed by another, which reports why (a full disk: ENOSPC).
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1u << 30));
+// The runs as they are, up to IOV_MAX of them in one writev. A short write is followed by another
+// from where it ended, which reports why (a full disk: ENOSPC).
+bool writeAll(int fd, const BytesToWrite& bytes) {
+    constexpr std::size_t mostInOne = 1u << 30;
+    std::vector<iovec> runs;
+    runs.reserve(bytes.runs().size());
+    for (std::string_view run : bytes.runs())
+        for (; !run.empty(); run.remove_prefix(std::min(run.size(), mostInOne)))
+            runs.push_back({const_cast<char*>(run.data()), std::min(run.size(), mostInOne)});
+    for (std::size_t next = 0; next < runs.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(runs.size() - next, IOV_MAX));
+        ssize_t written = ::writev(fd, runs.data() + next, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        for (; next < runs.size() && static_cast<std::size_t>(written) >= runs[next].iov_len; ++next)
+            written -= static_cast<ssize_t>(runs[next].iov_len);
+        if (written > 0) {
+            runs[next].iov_base = static_cast<char*>(runs[next].iov_base) + written;
+            runs[next].iov_len -= static_cast<std::size_t>(written);
+        }
     }
     return true;
 }
@@ -242,7 +256,7 @@ bool restoreSize(int fd, off_t size) {
     return ::ftruncate(fd, size) == 0;
 }
 
-bool writeInPlace(int folder, const char* name, const struct stat& old, std::string_view bytes) {
+bool writeInPlace(int folder, const char* name, const struct stat& old, const BytesToWrite& bytes) {
     FileDescriptor file(::openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat now;
     if (!file.valid() || ::fstat(file.get(), &now) != 0 || now.st_dev != old.st_dev ||
@@ -261,7 +275,7 @@ bool writeInPlace(int folder, const char* name, const struct stat& old, std::str
 
 } // namespace
 
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+bool replaceFileSafely(const std::filesystem::path& path, const BytesToWrite& bytes,
                        const ReplaceOptions& options) {
     // A NUL would end the name early and save over some other file.
     if (path.empty() || path.native().find('\0') != std::string::npos) return false;

@@ -18,15 +18,18 @@
 
 namespace {
 
-// A writer that is told to stop does so within a few megabytes: a file removed while it is open
-// leaves its folder only once it is closed where the file system cannot remove it at once.
-bool writeAll(HANDLE file, std::string_view bytes, const TemporaryFile* temporary = nullptr) {
-    while (!bytes.empty()) {
-        if (temporary && temporary->cancelled()) return false;
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 4u << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), ask, &written, nullptr) || written == 0) return false;
-        bytes.remove_prefix(written);
+// One WriteFile for each run, of at most a few megabytes. A writer that is told to stop does so
+// within a few megabytes: a file removed while it is open leaves its folder only once it is closed
+// where the file system cannot remove it at once.
+bool writeAll(HANDLE file, const BytesToWrite& bytes, const TemporaryFile* temporary = nullptr) {
+    for (std::string_view run : bytes.runs()) {
+        while (!run.empty()) {
+            if (temporary && temporary->cancelled()) return false;
+            const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(run.size(), 4u << 20));
+            DWORD written = 0;
+            if (!WriteFile(file, run.data(), ask, &written, nullptr) || written == 0) return false;
+            run.remove_prefix(written);
+        }
     }
     return true;
 }
@@ -41,7 +44,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
     return final;
 }
 
-bool writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
+bool writeInPlace(const std::filesystem::path& target, const BytesToWrite& bytes) {
     Handle file(CreateFileW(win32Path(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK && writeAll(file.get(), bytes) &&
@@ -155,7 +158,7 @@ void removeLeftovers(const std::filesystem::path& folder) {
 
 } // namespace
 
-bool replaceFileSafely(const std::filesystem::path& path, std::string_view bytes,
+bool replaceFileSafely(const std::filesystem::path& path, const BytesToWrite& bytes,
                        const ReplaceOptions& options) {
     if (path.empty() || path.native().find(L'\0') != std::wstring::npos) return false;
     // The replacement's own cancel where the caller gave none: one way through either way.

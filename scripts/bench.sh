@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release into build-bench/, writes the test documents of 1, 10 and 50 MB
+# Builds the benchmarks in Release into build-bench/, writes the test documents of 1, 10, 50 and 100 MB
 # there, runs every benchmark on the offscreen platform and prints one table of the figures against
 # the floors measured in the same run. The table is also kept in build-bench/bench-table.md.
 # Extra arguments go to the benchmark program (for instance --benchmark_filter=load).

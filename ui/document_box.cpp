@@ -23,12 +23,16 @@ constexpr int breakProperty = QTextFormat::UserProperty + 0x4E50;
 
 constexpr char16_t separator = u'\u2029';
 
-// A slice of a fill takes about this long: short enough for the window to answer between slices,
-// long enough that the turns between them cost little. Each insertion costs the text document more
-// the larger it is, so a text of tens of megabytes takes slices of up to longestSliceNs.
-constexpr qint64 sliceNs = 40'000'000;
-constexpr qint64 longestSliceNs = 100'000'000;
-constexpr double unitsForLongestSlices = 30e6;
+// A slice of a fill takes about this long, well under the 50 ms in which a window must answer: a
+// slice goes on at about the pace of the one before, which the text document keeps from one slice
+// to the next within a small factor, and a slice that took longer makes the next one smaller at
+// once.
+constexpr qint64 sliceNs = 20'000'000;
+// A snapshot of a text up to this many units is taken in one go, a few milliseconds; one of a larger
+// text block by block, in slices of about sliceNs, looking at the clock every blocksPerClockLook
+// blocks.
+constexpr int wholeSnapshotUnits = 1 << 20;
+constexpr int blocksPerClockLook = 256;
 constexpr std::size_t firstSliceUnits = 256 * 1024;
 constexpr std::size_t fewestSliceUnits = 16 * 1024;
 
@@ -47,6 +51,33 @@ std::size_t sliceEnd(std::u16string_view text, std::size_t from, std::size_t uni
 // own form, in UTF-16. Only a paste of this keeps a bare LF or a bare CR as it is; text from anywhere
 // else has line ends only.
 const QString documentTextFormat = QStringLiteral("application/x-nupeka-document-text");
+
+// A copy from the box: the document text, whose plain text it is. The document text format is made
+// from it only when it is asked for, by a paste in another program for instance; a paste into a box
+// of this program takes the text itself.
+class CopiedText : public QMimeData {
+  public:
+    explicit CopiedText(QString text) : text_(std::move(text)) { setText(text_); }
+    const QString& documentText() const { return text_; }
+
+    QStringList formats() const override {
+        QStringList formats = QMimeData::formats();
+        if (!text_.isEmpty()) formats.append(documentTextFormat);
+        return formats;
+    }
+    bool hasFormat(const QString& mimeType) const override {
+        return (mimeType == documentTextFormat && !text_.isEmpty()) || QMimeData::hasFormat(mimeType);
+    }
+
+  protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType != documentTextFormat) return QMimeData::retrieveData(mimeType, type);
+        return QByteArray(reinterpret_cast<const char*>(text_.constData()), text_.size() * 2);
+    }
+
+  private:
+    QString text_;
+};
 
 bool holdsBreak(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isBreakCharacter(c.unicode()); });
@@ -141,9 +172,6 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
             DocumentBox& box;
             ~Painted() { box.setUpdatesEnabled(true); }
         } painted{*this};
-        const double sliceScale = std::min(1.0, static_cast<double>(text.size()) / unitsForLongestSlices);
-        const auto slice =
-            static_cast<double>(sliceNs) + sliceScale * static_cast<double>(longestSliceNs - sliceNs);
         std::size_t units = firstSliceUnits;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t end = sliceEnd(text, from, units);
@@ -151,7 +179,9 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
             clock.start();
             insertDocumentText(cursor, text.substr(from, end - from));
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-            const double scale = std::clamp(slice / static_cast<double>(took), 0.25, 4.0);
+            // At most twice as many units as this slice's: the pace slows as the document grows.
+            const double scale =
+                std::clamp(static_cast<double>(sliceNs) / static_cast<double>(took), 0.25, 2.0);
             units =
                 std::max(fewestSliceUnits, static_cast<std::size_t>(static_cast<double>(end - from) * scale));
             from = end;
@@ -166,21 +196,61 @@ void DocumentBox::fill(std::u16string_view text, FileEncoding encoding, const Sl
     else
         fileForm_.assign(text);
     filled.followed = true;
+    // The box paints in a turn of its own, apart from what the caller does once the text is in.
+    if (slices && slices->between) slices->between();
 }
 
-DocumentBox::Snapshot DocumentBox::snapshot() const {
+std::optional<DocumentBox::Snapshot> DocumentBox::snapshot(const std::function<void()>& between) const {
+    const QTextDocument* doc = document();
     Snapshot taken;
-    taken.raw_ = document()->toRawText();
-    taken.special_ = specialBreaks();
-    taken.length_ = static_cast<std::size_t>(documentLength());
     taken.change_ = changes_;
+    const int characters = doc->characterCount() - 1;
+    if (characters <= wholeSnapshotUnits) {
+        taken.raw_ = doc->toRawText();
+        taken.special_ = specialBreaks();
+        taken.length_ = static_cast<std::size_t>(documentLength());
+        return taken;
+    }
+    // Block by block, a slice of about sliceNs at a time: each block's characters, a separator
+    // before each block but the first, and the kind of each break that is not CR LF (the character
+    // format of a block is that of the separator before it).
+    taken.raw_.reserve(characters);
+    const bool special = mayHoldSpecialBreaks_;
+    int number = 0;
+    QTextBlock block = doc->begin();
+    while (block.isValid()) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (int i = 0; i < blocksPerClockLook && block.isValid(); ++i, ++number, block = block.next()) {
+                if (number > 0) {
+                    taken.raw_ += separator;
+                    if (special) {
+                        const Break kind = breakKind(block.charFormatIndex());
+                        if (kind != Break::CrLf) taken.special_.push_back({number, kind});
+                    }
+                }
+                taken.raw_ += block.text();
+            }
+        } while (block.isValid() && clock.nsecsElapsed() < sliceNs);
+        if (!block.isValid() || !between) continue;
+        between();
+        // Nothing is to change the text meanwhile; where something did all the same, the blocks
+        // left are no longer those of the text taken so far.
+        if (changes_ != taken.change_) return std::nullopt;
+    }
+    specialBreaks_ = taken.special_;
+    specialBreaksValid_ = true;
+    // One unit for each character and each break, two for a CR LF.
+    taken.length_ = static_cast<std::size_t>(taken.raw_.size()) + static_cast<std::size_t>(number - 1) -
+                    taken.special_.size();
     return taken;
 }
 
 std::u16string DocumentBox::Snapshot::text() const {
     const std::u16string_view raw(reinterpret_cast<const char16_t*>(raw_.constData()),
                                   static_cast<std::size_t>(raw_.size()));
-    return withBreaks(raw, 0, special_, length_);
+    return withBreaks<std::u16string>(raw, 0, special_, length_);
 }
 
 void DocumentBox::insertDocumentText(QTextCursor& cursor, std::u16string_view text, Breaks breaks) {
@@ -261,7 +331,7 @@ int DocumentBox::specialBreaksUpTo(int blockNumber) const {
         special.begin());
 }
 
-std::u16string DocumentBox::textBetween(int from, int to) const {
+template <class String> String DocumentBox::textBetween(int from, int to) const {
     QString raw;
     if (from == 0 && to == document()->characterCount() - 1) {
         // The same characters as the selection of it all, but copied in one pass: selectedText()
@@ -278,23 +348,36 @@ std::u16string DocumentBox::textBetween(int from, int to) const {
     const int firstBlock = document()->findBlock(from).blockNumber();
     const int lastBlock = document()->findBlock(to).blockNumber();
     const int crLfs = lastBlock - firstBlock - (specialBreaksUpTo(lastBlock) - specialBreaksUpTo(firstBlock));
-    return withBreaks(viewOf(raw), firstBlock, special, static_cast<std::size_t>(raw.size() + crLfs));
+    return withBreaks<String>(viewOf(raw), firstBlock, special, static_cast<std::size_t>(raw.size() + crLfs));
 }
 
-std::u16string DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
-                                       const std::vector<SpecialBreak>& special, std::size_t reserve) {
-    std::u16string text;
-    text.reserve(reserve);
+namespace {
+
+void append(std::u16string& text, std::u16string_view part) {
+    text += part;
+}
+
+void append(QString& text, std::u16string_view part) {
+    text.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
+}
+
+} // namespace
+
+template <class String>
+String DocumentBox::withBreaks(std::u16string_view raw, int firstBlock,
+                               const std::vector<SpecialBreak>& special, std::size_t reserve) {
+    String text;
+    text.reserve(static_cast<decltype(text.size())>(reserve));
     int block = firstBlock;
     auto next = std::upper_bound(special.begin(), special.end(), firstBlock,
                                  [](int number, const SpecialBreak& b) { return number < b.block; });
     splitAtSeparators(
-        raw, [&text](std::u16string_view segment) { text += segment; },
+        raw, [&text](std::u16string_view segment) { append(text, segment); },
         [&] {
             ++block;
             Break kind = Break::CrLf;
             if (next != special.end() && next->block == block) kind = (next++)->kind;
-            text += breakText(kind);
+            append(text, breakText(kind));
         });
     return text;
 }
@@ -392,19 +475,17 @@ void DocumentBox::keyPressEvent(QKeyEvent* event) {
 
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
-    const std::u16string text = textBetween(cursor.selectionStart(), cursor.selectionEnd());
-    data->setText(QString::fromStdU16String(text));
-    data->setData(documentTextFormat, QByteArray(reinterpret_cast<const char*>(text.data()),
-                                                 static_cast<qsizetype>(text.size() * 2)));
-    return data;
+    return new CopiedText(textBetween<QString>(cursor.selectionStart(), cursor.selectionEnd()));
 }
 
 void DocumentBox::insertFromMimeData(const QMimeData* source) {
     if (!source) return;
     QTextCursor cursor = textCursor();
-    const QByteArray document = source->data(documentTextFormat);
-    if (!document.isEmpty() && document.size() % 2 == 0) {
+    if (const auto* copied = dynamic_cast<const CopiedText*>(source)) {
+        // A copy from a box of this program, handed over as it is.
+        insertDocumentText(cursor, viewOf(copied->documentText()));
+    } else if (const QByteArray document = source->data(documentTextFormat);
+               !document.isEmpty() && document.size() % 2 == 0) {
         std::u16string text(static_cast<std::size_t>(document.size() / 2), u'\0');
         std::copy_n(document.constData(), document.size(), reinterpret_cast<char*>(text.data()));
         insertDocumentText(cursor, text);

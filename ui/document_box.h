@@ -91,12 +91,16 @@ class DocumentBox : public QPlainTextEdit {
         std::size_t length_ = 0;
         std::uint64_t change_ = 0;
     };
-    Snapshot snapshot() const;
+    // Taken a slice at a time, between() running after each, so that no slice walks the whole of
+    // a large text: the caller holds input back meanwhile. Nothing where the text changed all the
+    // same before the last slice.
+    std::optional<Snapshot> snapshot(const std::function<void()>& between) const;
 
     // The text of raw, the widget's characters from the start of block firstBlock, with each
     // separator in it replaced by its break.
-    static std::u16string withBreaks(std::u16string_view raw, int firstBlock,
-                                     const std::vector<SpecialBreak>& special, std::size_t reserve);
+    template <class String>
+    static String withBreaks(std::u16string_view raw, int firstBlock,
+                             const std::vector<SpecialBreak>& special, std::size_t reserve);
     void fill(std::u16string_view text, FileEncoding encoding, const Slices* slices);
 
     void contentsChanged(int position, int added);
@@ -109,7 +113,7 @@ class DocumentBox : public QPlainTextEdit {
     const std::vector<SpecialBreak>& specialBreaks() const;
     int specialBreaksUpTo(int blockNumber) const;
     // The document text between two positions of the widget, breaks in their own form.
-    std::u16string textBetween(int from, int to) const;
+    template <class String = std::u16string> String textBetween(int from, int to) const;
     qsizetype toDocument(int position) const;
     // A unit between the CR and the LF of a line end lies before the break, or after it with
     // afterBreak.

@@ -184,7 +184,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     std::u16string path;
     try {
         path = window.documentPath();
-        // Joined and written on a thread of its own while the window keeps answering.
+        // Written piece by piece on a thread of its own while the window keeps answering.
         saved = whileAnswering(
             [file = nativePath(path), form = std::move(toSave->form)] { return saveDocument(file, form); });
     } catch (const std::exception&) {

@@ -11,11 +11,22 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// The text of a box of more characters than this is taken in slices and its form made on a thread
+// of its own, also where a backup tick is the first to ask for it.
+constexpr int madeAsideCharacters = 1 << 20;
+
+} // namespace
+
 FileFormMirror::FileFormMirror(const DocumentBox& box) : box_(box) {}
 
 FileFormMirror::~FileFormMirror() = default;
 
 FileForm FileFormMirror::form() {
+    // A large text's form is made as a save makes it, the window answering meanwhile; a small one,
+    // or one that could not be made so, here and now.
+    if (!kept_ && box_.document()->characterCount() > madeAsideCharacters) ForSave(*this).keepMade();
     if (!kept_) {
         followAll();
         kept_ = true;
@@ -124,8 +135,15 @@ struct FileFormMirror::ForSave::Made {
 FileFormMirror::ForSave::ForSave(FileFormMirror& mirror) : mirror_(mirror) {
     if (mirror.kept()) return;
     try {
+        std::optional<DocumentBox::Snapshot> taken;
+        {
+            // The window answers while a large text is taken; keys and clicks wait for the question.
+            const HeldInput held;
+            taken = mirror.box_.snapshot(turnEventLoop);
+        }
+        if (!taken) return;
         made_ = std::make_unique<Made>();
-        made_->snapshot = mirror.box_.snapshot();
+        made_->snapshot = std::move(*taken);
         made_->making.emplace(
             [&snapshot = made_->snapshot, encoding = mirror.encoding()](FileFormBlocks& blocks) {
                 blocks = FileFormBlocks(encoding);
@@ -146,7 +164,7 @@ FileFormMirror::ForSave::ForSave(FileFormMirror& mirror) : mirror_(mirror) {
 
 FileFormMirror::ForSave::~ForSave() = default;
 
-FileFormMirror::ToSave FileFormMirror::ForSave::ready() {
+bool FileFormMirror::ForSave::keepMade() {
     if (made_) {
         try {
             const HeldInput held;
@@ -161,6 +179,11 @@ FileFormMirror::ToSave FileFormMirror::ForSave::ready() {
         }
         made_.reset();
     }
+    return mirror_.kept_;
+}
+
+FileFormMirror::ToSave FileFormMirror::ForSave::ready() {
+    keepMade();
     ToSave toSave;
     toSave.unheld = mirror_.firstUnheldCharacter();
     toSave.form = mirror_.form();

@@ -33,7 +33,8 @@ class FileFormMirror {
     // True from the first time the file form was asked for: a new text then needs its file form too.
     bool kept() const { return kept_; }
     // The file form of the text now, as pieces that stay as they are while the box is edited on:
-    // cheap to take, and safe to hand to another thread. The first call makes it from the whole text.
+    // cheap to take, and safe to hand to another thread. The first call makes it from the whole text:
+    // that of a large text as ForSave does, the window answering and input held back meanwhile.
     FileForm form();
     // The encoding the document is written in: the one its file was read in, code page 932 for a
     // new one.
@@ -60,6 +61,10 @@ class FileFormMirror {
         ToSave ready();
 
       private:
+        friend class FileFormMirror;
+        // Waits for the form, as ready() does, and keeps it; true when the mirror keeps a form.
+        bool keepMade();
+
         FileFormMirror& mirror_;
         struct Made;
         std::unique_ptr<Made> made_;

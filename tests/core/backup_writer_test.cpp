@@ -157,20 +157,21 @@ TEST_F(BackupWriterTest, GivingUpOnAWriteInFlightCancelsIt) {
     std::optional<bool> replaced;
     bool inPlaceAllowed = true;
     {
-        BackupWriter writer([&](const fs::path& path, std::string_view bytes, const ReplaceOptions& options) {
-            {
-                std::unique_lock lock(mutex);
-                inFlight = true;
-                inPlaceAllowed = options.mayWriteInPlace;
+        BackupWriter writer(
+            [&](const fs::path& path, const BytesToWrite& bytes, const ReplaceOptions& options) {
+                {
+                    std::unique_lock lock(mutex);
+                    inFlight = true;
+                    inPlaceAllowed = options.mayWriteInPlace;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return letGo; });
+                }
+                const bool done = replaceFileSafely(path, bytes, options);
+                const std::lock_guard lock(mutex);
+                replaced = done;
                 changed.notify_all();
-                changed.wait(lock, [&] { return letGo; });
-            }
-            const bool done = replaceFileSafely(path, bytes, options);
-            const std::lock_guard lock(mutex);
-            replaced = done;
-            changed.notify_all();
-            return done;
-        });
+                return done;
+            });
         writer.write(backup, snapshotOf(u"given up"));
         {
             std::unique_lock lock(mutex);

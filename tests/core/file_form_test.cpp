@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -62,6 +63,30 @@ const FileEncoding encodings[] = {FileEncoding::codePage932, FileEncoding::utf8W
                                   FileEncoding::utf16BeWithBom};
 
 void replacementsKeepTheFullConversion(FileEncoding encoding);
+
+// What a save writes: the mark, the pieces themselves in order, the closing CR LF, as bytes() joins
+// them.
+TEST(FileForm, RunsAreItsBytesInThePiecesThemselves) {
+    std::u16string text;
+    for (int i = 0; i < 4000; ++i)
+        text += i % 5 ? u"一行 line\r\n" : u"\n";
+    for (const FileEncoding encoding : encodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        FileFormBlocks blocks(encoding);
+        blocks.assign(text);
+        const FileForm form = blocks.fileForm();
+        ASSERT_GT(form.pieces().size(), 1u);
+        const std::vector<std::string_view> runs = form.runs();
+        std::string joined;
+        for (const std::string_view run : runs)
+            joined += run;
+        EXPECT_EQ(joined, form.bytes());
+        const std::size_t first = byteOrderMark(encoding).empty() ? 0 : 1;
+        ASSERT_EQ(runs.size(), first + form.pieces().size() + 1);
+        for (std::size_t i = 0; i < form.pieces().size(); ++i)
+            EXPECT_EQ(runs[first + i].data(), form.pieces()[i]->bytes.data());
+    }
+}
 
 TEST(FileFormBlocks, AssignGivesTheFullConversion) {
     const std::u16string_view texts[] = {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -170,9 +171,18 @@ class tst_TextBox : public QObject {
         box.setSelLength(9);
         box.copy();
         QCOMPARE(QApplication::clipboard()->text(), u"one\ntwo\r\n"_s);
+        // What another program's box receives: each format the copy offers, asked for by name.
+        auto* received = new QMimeData;
+        for (const QString& format : QApplication::clipboard()->mimeData()->formats())
+            received->setData(format, QApplication::clipboard()->mimeData()->data(format));
         box.setSelStart(14);
         box.paste();
         QCOMPARE(box.documentText(), u"one\ntwo\r\nthreeone\ntwo\r\n");
+        QApplication::clipboard()->setMimeData(received);
+        DocumentBox other;
+        other.setDocumentText(u"\r");
+        other.paste();
+        QCOMPARE(other.documentText(), u"one\ntwo\r\n\r");
         QApplication::clipboard()->setText(u"p\rq"_s);
         box.setSelStart(0);
         box.setSelLength(3);
@@ -255,6 +265,55 @@ class tst_TextBox : public QObject {
         const std::u16string read = documentFileText(box.fileForm().bytes());
         const std::size_t at = read.find(u'?');
         QCOMPARE(std::size_t(std::count(read.begin(), read.begin() + at, u'\r')) + 1, std::size_t(line));
+    }
+
+    // A large text's first save, or the first backup tick that asks for its file form, takes its
+    // snapshot a slice at a time, the event loop turning in between; an edit that comes in
+    // meanwhile all the same leaves no form of the text before it.
+    void theFirstFileFormOfALargeTextIsTakenInSlices_data() {
+        QTest::addColumn<bool>("bySave");
+        QTest::addColumn<bool>("editWhileTaken");
+        QTest::newRow("save, text unchanged") << true << false;
+        QTest::newRow("save, edited while taken") << true << true;
+        QTest::newRow("tick, text unchanged") << false << false;
+        QTest::newRow("tick, edited while taken") << false << true;
+    }
+    void theFirstFileFormOfALargeTextIsTakenInSlices() {
+        QFETCH(bool, bySave);
+        QFETCH(bool, editWhileTaken);
+        std::u16string text;
+        while (text.size() < (3u << 20))
+            text += longDocument();
+        DocumentBox box;
+        box.setDocumentText(text);
+        int turns = 0;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, &box, [&] {
+            if (turns++ == 0 && editWhileTaken) {
+                QTextCursor end(box.document());
+                end.movePosition(QTextCursor::End);
+                end.insertText(u"x"_s);
+            }
+        });
+        turn.start(0);
+        std::optional<FileFormMirror::ForSave> forSave;
+        std::optional<FileForm> form;
+        if (bySave)
+            forSave.emplace(box.fileFormMirror());
+        else
+            form = box.fileForm();
+        const int turnsWhileTaken = turns;
+        turn.stop();
+        QVERIFY(turnsWhileTaken > 0);
+        QCOMPARE(box.documentText(), editWhileTaken ? text + u"x" : text);
+        if (!bySave) {
+            QVERIFY(form->bytes() == documentFileBytes(box.documentText()));
+            return;
+        }
+        const FileFormMirror::ToSave toSave = forSave->ready();
+        QVERIFY(toSave.form.bytes() == documentFileBytes(box.documentText()));
+        QVERIFY(toSave.unheld.has_value());
+        QCOMPARE(toSave.unheld->character, std::u16string(u"€"));
     }
 
     // The file form the look goes by follows the edits.
