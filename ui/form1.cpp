@@ -466,6 +466,9 @@ void Form1::Timer1_Timer() {
     // Not in the middle of a load or a save, which turn the event loop while they work: the tick
     // runs after the command.
     if (holdBack(HeldBack::backupTick)) return;
+    // The first file form of a large text is taken with the event loop turning: a tick or a close
+    // that comes meanwhile waits for this one, so a close never ends the writer under its write.
+    const Busy busy = this->busy();
     backup_->tick();
 }
 

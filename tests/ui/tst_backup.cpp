@@ -2,6 +2,7 @@
 #include "core/document_file.h"
 #include "core/write_turn.h"
 #include "file_times.h"
+#include "large_memo.h"
 #include "main_window_suite.h"
 #include "ui/backup_tick.h"
 #include "ui/backup_timer.h"
@@ -290,6 +291,22 @@ class tst_Backup : public MainWindowSuite {
         window_.reset();
         QCOMPARE(backupBytes(), kept ? QByteArray("ticked and typed\r\n") : QByteArray("ticked\r\n"));
         QCOMPARE(entriesOf(dir_->path()), (QStringList{u"BackUp.txt"_s, u"option.ini"_s}));
+    }
+
+    // A tick that makes the first file form of a large text turns the event loop while it takes the
+    // text: a close that comes meanwhile waits for the tick, and the text the tick took is kept.
+    void aCloseDuringATicksFirstFileFormKeepsItsText() {
+        Form1& w = makeTickedByHand();
+        w.show();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        const std::u16string text = largeMemo(u'あ', 400'000);
+        box.setDocumentText(text);
+        QVERIFY(!box.keepsFileForm());
+        QTimer::singleShot(0, &w, [&w] { w.close(); });
+        emit control<BackupTimer>("Timer1")->Timer();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), eventBoundMs);
+        window_.reset();
+        QVERIFY(backupBytes().toStdString() == documentFileBytes(text));
     }
 
     // The close waits for its last backup as the end of the writer does, and no longer: a write that
