@@ -157,8 +157,17 @@ void reportSaveFailure(DocumentWindow::Busy& busy, DocumentWindow& window, const
 
 void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     // Where the box keeps no file form yet, it is made while the question is open, so that a Yes
-    // finds it ready or nearly; the box keeps it from then on.
-    FileFormMirror::ForSave fileForm(window.textBox().fileFormMirror());
+    // finds it ready or nearly; the box keeps it from then on. A large text is taken first with the
+    // event loop turning: a tick or a close that comes meanwhile waits for it, and such a close ends
+    // the save before its question, as a No to it would.
+    std::optional<FileFormMirror::ForSave> fileForm;
+    bool closing = false;
+    {
+        const auto taking = window.busy();
+        fileForm.emplace(window.textBox().fileFormMirror());
+        closing = taking.closeHeldBack();
+    }
+    if (closing) return;
     const bool overwrite = askYesNo(&window.messageParent(),
                                     u"同じファイル名がある場合は上書き保存されます。\r\rよろしいですか？"_s);
     // From here to the end of the save, a tick or a close that comes while the form is awaited waits
@@ -166,7 +175,7 @@ void saveCommand(DocumentWindow& window, const QString& failureMessage) {
     auto busy = window.busy();
     std::optional<FileFormMirror::ToSave> toSave;
     try {
-        toSave = fileForm.ready();
+        toSave = fileForm->ready();
     } catch (const std::exception&) {
         // No memory to make the file form or to look at the text: the save fails below.
     }

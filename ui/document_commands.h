@@ -79,6 +79,8 @@ class DocumentWindow::Busy {
     // The program's title back where another was shown, the arrow back and the input handed on.
     // The tick and the close held back still wait for the scope's end.
     void end();
+    // Whether a close came while this scope held it back; it closes the window at the scope's end.
+    bool closeHeldBack() const { return closeHeld_; }
 
   private:
     friend class DocumentWindow;

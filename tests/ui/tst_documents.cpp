@@ -1,6 +1,7 @@
 // The load, save and new commands of the main window, driven through their menu items and keys.
 
 #include "core/document_file.h"
+#include "large_memo.h"
 #include "main_window_suite.h"
 #include "ui/backup_timer.h"
 #include "ui/document_box.h"
@@ -266,6 +267,22 @@ class tst_Documents : public MainWindowSuite {
         trigger("file_save");
         QCOMPARE(yes.count(), 1);
         QCOMPARE(readFileBytes(inFolder(u"memo.txt"_s)), memo + "\r\n");
+    }
+
+    // The first save of a large text takes it with the event loop turning: a close that comes
+    // meanwhile ends the save before its question, and nothing is written after the window closed.
+    void aCloseWhileTheSaveTakesTheTextEndsItUnasked() {
+        Form1& w = open();
+        DocumentBox& box = *control<DocumentBox>("txtDisplayBox");
+        box.setDocumentText(largeMemo(u'あ', 400'000));
+        QVERIFY(!box.keepsFileForm());
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        QTimer::singleShot(0, &w, [&w] { w.close(); });
+        BoxAnswer yes(QMessageBox::YesRole);
+        trigger("file_save");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(yes.count(), 0);
+        QVERIFY(!QFile::exists(inFolder(u"memo.txt"_s)));
     }
 
     void saveAnsweredNoWritesNothing() {
