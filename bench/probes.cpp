@@ -1,5 +1,7 @@
 #include "bench/probes.h"
 
+#include "core/document_file.h"
+
 #include "bench/documents_and_windows.h"
 #include "bench/qt_support.h"
 #include "bench/registry.h"
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -109,6 +113,66 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
     settle();
     if (control<DocumentBox>(window, "txtDisplayBox")->document()->characterCount() < 2) return 1;
     std::printf("rss %ld\n", residentKiB());
+    return 0;
+}
+
+long statusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix(key);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// A fresh process that holds the 50 MB document, in the editor's text box loaded as the user would
+// or in a bare QPlainTextEdit, selects all of it and copies it, then reports what that added to its
+// resident size: held with the copy on the clipboard, and at its peak. A fresh process, so that no
+// pages an earlier benchmark freed are there to be used again.
+int selectAllProbe(int argc, char* argv[], const ProbeOptions& options, bool bare) {
+    QApplication app(argc, argv);
+    installJapaneseUiFont();
+    const std::string name = documentFileName(options.megabytes);
+    if (!std::filesystem::is_regular_file(options.documents / name)) return 1;
+    std::unique_ptr<Form1> window;
+    std::unique_ptr<QWidget> bareWindow;
+    QPlainTextEdit* edit = nullptr;
+    if (bare) {
+        std::ifstream file(options.documents / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::u16string text = documentFileText(bytes, FileEncoding::codePage932);
+        bareWindow = std::make_unique<QWidget>();
+        bareWindow->setFixedSize(twipsSize(5880, 6735));
+        edit = new QPlainTextEdit(bareWindow.get());
+        placeTwips(*edit, 240, 3720, 5415, 2535);
+        edit->setPlainText(QString::fromStdU16String(text));
+        showAndWaitForPaint(*bareWindow);
+    } else {
+        const std::filesystem::path program = options.scratch / "select-all-program";
+        std::filesystem::create_directories(program);
+        writeSettings(qtPath(program), "[Data]\r\nCheck=0\r\nTime=0\r\n");
+        window =
+            std::make_unique<Form1>(Form1::Places{qtPath(program), qtPath(options.scratch), {{"/", ""}}});
+        window->load();
+        showAndWaitForPaint(*window);
+        if (!control<FolderList>(*window, "Dir1")->setPath(qtPath(options.documents))) return 1;
+        control<QLineEdit>(*window, "txtFileName")->setText(QString::fromStdString(name));
+        loadCommand(*window);
+        edit = control<DocumentBox>(*window, "txtDisplayBox");
+    }
+    waitForPaint(*edit->viewport());
+    settle();
+    if (edit->document()->characterCount() < 2) return 1;
+    const long before = statusKiB("VmRSS:");
+    // From here on the peak resident size is counted afresh.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    edit->selectAll();
+    edit->copy();
+    waitForPaint(*edit->viewport());
+    settle();
+    const long after = statusKiB("VmRSS:");
+    const long highest = statusKiB("VmHWM:");
+    if (before < 0 || after < 0 || highest < 0) return 1;
+    std::printf("held %ld peak %ld\n", after - before, highest - before);
     return 0;
 }
 
@@ -200,6 +264,30 @@ void residentBenchmark(benchmark::State& state, const std::string& self, int meg
     }
 }
 
+void selectAllMemoryBenchmark(benchmark::State& state, const std::string& self, bool bare) {
+    DocumentsAndWindows& shared = DocumentsAndWindows::get();
+    const std::filesystem::path scratch = shared.scratchFolder() / "select-all";
+    std::filesystem::create_directories(scratch);
+    const std::vector<std::string> arguments{std::string("--probe=") +
+                                                 (bare ? "select-all-bare" : "select-all-box"),
+                                             "--documents=" + shared.documentsFolder().string(),
+                                             "--scratch=" + scratch.string(), "--megabytes=50"};
+    for (auto _ : state) {
+        std::int64_t startedAt = 0;
+        std::string printed;
+        const bool ran = spawnProbe(self, arguments, scratch, startedAt, printed);
+        const long long held = readingOf(printed, "held");
+        const long long peak = readingOf(printed, "peak");
+        if (!ran || held < 0 || peak < 0) {
+            state.SkipWithError("the select-all memory probe failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(monotonicNs() - startedAt) / 1e9);
+        state.counters["held_mib"] = static_cast<double>(held) / 1024.0;
+        state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
+    }
+}
+
 } // namespace
 
 int runProbe(int argc, char* argv[], const ProbeOptions& options) {
@@ -209,6 +297,8 @@ int runProbe(int argc, char* argv[], const ProbeOptions& options) {
     if (options.kind == "bare-window") return bareWindowProbe(argc, argv);
     if (options.kind == "captioned-window") return captionedWindowProbe(argc, argv);
     if (options.kind == "rss") return residentProbe(argc, argv, options);
+    if (options.kind == "select-all-box") return selectAllProbe(argc, argv, options, false);
+    if (options.kind == "select-all-bare") return selectAllProbe(argc, argv, options, true);
     std::cerr << "unknown probe " << options.kind << '\n';
     return 2;
 }
@@ -222,6 +312,13 @@ void registerProbes(const std::string& self) {
             ->Iterations(1)
             ->Repetitions(21)
             ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const bool bare : {false, true})
+        benchmark::RegisterBenchmark(
+            benchmarkName(bare ? "floor" : "figure", "select-all-memory", 50).c_str(),
+            selectAllMemoryBenchmark, self, bare)
+            ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const int megabytes : {10, 50})

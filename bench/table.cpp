@@ -398,13 +398,13 @@ void printResident(std::ostream& out, int megabytes, const Readings& readings, O
         << (met ? "met" : "**missed**") << " |\n";
 }
 
-// What a select-all and copy of 50 MB adds to the resident size, held with the copy on the clipboard
-// and at its peak, against the same in a bare QPlainTextEdit.
+// What a select-all and copy of 50 MB adds to the resident size of a fresh process, held with the copy
+// on the clipboard and at its peak, against the same in a bare QPlainTextEdit.
 void printSelectAllMemory(std::ostream& out, const char* counter, const char* what, const Readings& readings,
                           Outcome& outcome) {
     const std::string label = std::string("select all and copy, 50 MB, resident size added, ") + what;
-    const Reading* box = find(readings, benchmarkName("figure", "select-all", 50));
-    const Reading* bare = find(readings, benchmarkName("floor", "select-all", 50));
+    const Reading* box = find(readings, benchmarkName("figure", "select-all-memory", 50));
+    const Reading* bare = find(readings, benchmarkName("floor", "select-all-memory", 50));
     if (!box || !bare || !box->counters.count(counter) || !bare->counters.count(counter)) {
         outcome.incomplete = true;
         out << "| " << label << " | (failed) | | | ≤ bare QPlainTextEdit's | not measured |\n";
