@@ -44,10 +44,12 @@ namespace bench {
 
 namespace {
 
-long residentKiB() {
+// A line of /proc/self/status in KiB, -1 where there is none.
+long statusKiB(const char* key) {
     std::ifstream status("/proc/self/status");
+    const std::string prefix(key);
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
     return -1;
 }
 
@@ -112,16 +114,8 @@ int residentProbe(int argc, char* argv[], const ProbeOptions& options) {
     waitForPaint(*control<DocumentBox>(window, "txtDisplayBox")->viewport());
     settle();
     if (control<DocumentBox>(window, "txtDisplayBox")->document()->characterCount() < 2) return 1;
-    std::printf("rss %ld\n", residentKiB());
+    std::printf("rss %ld\n", statusKiB("VmRSS:"));
     return 0;
-}
-
-long statusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix(key);
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-    return -1;
 }
 
 // A fresh process that holds the 50 MB document, in the editor's text box loaded as the user would

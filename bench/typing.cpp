@@ -22,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,20 +48,23 @@ QTextCursor middleOf(QPlainTextEdit& edit) {
 }
 
 // One character typed in the middle of the document, on the user-interface thread.
-void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
+// The document in a bare QPlainTextEdit, or in the main window's text box, shown.
+QPlainTextEdit& editHolding(int megabytes, bool bare) {
     DocumentsAndWindows& shared = DocumentsAndWindows::get();
-    QPlainTextEdit* edit = nullptr;
     if (bare) {
-        edit = &shared.bareEdit();
-        edit->setPlainText(shared.document(megabytes).qtext);
-    } else {
-        shared.showInWindow(megabytes);
-        DocumentBox& box = *control<DocumentBox>(shared.window(), "txtDisplayBox");
-        // Asked for its file form once, as the first backup tick does: from then on every edit
-        // keeps it up to date, and that is the bookkeeping measured.
-        box.fileForm();
-        edit = &box;
+        QPlainTextEdit& edit = shared.bareEdit();
+        edit.setPlainText(shared.document(megabytes).qtext);
+        return edit;
     }
+    shared.showInWindow(megabytes);
+    return *control<DocumentBox>(shared.window(), "txtDisplayBox");
+}
+
+void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
+    QPlainTextEdit* edit = &editHolding(megabytes, bare);
+    // Asked for its file form once, as the first backup tick does: from then on every edit keeps it
+    // up to date, and that is the bookkeeping measured.
+    if (!bare) static_cast<DocumentBox*>(edit)->fileForm();
     settle();
     for (auto _ : state) {
         QTextCursor cursor = middleOf(*edit);
@@ -78,28 +80,11 @@ void keystrokeFigure(benchmark::State& state, int megabytes, bool bare) {
     }
 }
 
-// A line of /proc/self/status in KiB, -1 where there is none.
-long statusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
 // Select-all and copy of the whole document up to the selection painted, in the main window's box
-// or in a bare QPlainTextEdit: the time, and what the resident size grew by, held afterwards with
-// the copy on the clipboard and at its peak. Select-all alone makes the same copy where the window
-// system has a selection clipboard.
+// or in a bare QPlainTextEdit. Select-all alone makes the same copy where the window system has a
+// selection clipboard. What it adds to the resident size is measured in a fresh process (probes.cpp).
 void selectAllFigure(benchmark::State& state, int megabytes, bool bare) {
-    DocumentsAndWindows& shared = DocumentsAndWindows::get();
-    QPlainTextEdit* edit = nullptr;
-    if (bare) {
-        edit = &shared.bareEdit();
-        edit->setPlainText(shared.document(megabytes).qtext);
-    } else {
-        shared.showInWindow(megabytes);
-        edit = control<DocumentBox>(shared.window(), "txtDisplayBox");
-    }
+    QPlainTextEdit* edit = &editHolding(megabytes, bare);
     auto unselect = [edit] {
         QApplication::clipboard()->clear();
         edit->setTextCursor(QTextCursor(edit->document()));
@@ -107,31 +92,15 @@ void selectAllFigure(benchmark::State& state, int megabytes, bool bare) {
         settle();
     };
     unselect();
-    double held = 0;
-    double peak = 0;
     for (auto _ : state) {
-        const long before = statusKiB("VmRSS:");
-        // From here on the peak resident size is counted afresh.
-        std::ofstream("/proc/self/clear_refs") << "5";
         const std::int64_t start = monotonicNs();
         edit->selectAll();
         edit->copy();
         waitForPaint(*edit->viewport());
         state.SetIterationTime(seconds(monotonicNs() - start));
-        const long after = statusKiB("VmRSS:");
-        const long highest = statusKiB("VmHWM:");
-        if (before < 0 || after < 0 || highest < 0) {
-            state.SkipWithError("no /proc/self/status");
-            break;
-        }
-        held += static_cast<double>(after - before) / 1024.0;
-        peak += static_cast<double>(highest - before) / 1024.0;
         if (QApplication::clipboard()->text().isEmpty()) state.SkipWithError("the copy left no text");
         unselect();
     }
-    const auto runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["held_mib"] = held / runs;
-    state.counters["peak_mib"] = peak / runs;
     if (bare) {
         edit->setPlainText(QString());
         settle();

@@ -114,6 +114,18 @@ class tst_Documents : public MainWindowSuite {
     Q_OBJECT
 
     QString inFolder(const QString& name) const { return dir_->filePath(name); }
+    // A megabyte memo.txt in the folder, named in the file name box, and the text box holding what
+    // the command is to work on: an earlier text for a load, the memo's own text for a save. Gives the
+    // memo's text.
+    std::u16string memoToWorkOn(const QString& command) {
+        const QByteArray memo = mixedMemo(1 << 20);
+        if (!writeFileBytes(inFolder(u"memo.txt"_s), memo)) qFatal("memo.txt could not be written");
+        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
+        const std::u16string text = documentFileText(memo.toStdString());
+        control<DocumentBox>("txtDisplayBox")
+            ->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        return text;
+    }
 
     // What the user did before a load, one step a word: "type", "save", "fail save" (to a folder),
     // "load", "new", "undo".
@@ -594,11 +606,7 @@ class tst_Documents : public MainWindowSuite {
         QVERIFY(writeFileBytes(inFolder(u"option.ini"_s), "[Data]\r\nCheck=1\r\nTime=0\r\n"));
         w.load();
         QCOMPARE(timer->interval(), 0);
-        const QByteArray memo = mixedMemo(1 << 20);
-        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
-        const std::u16string text = documentFileText(memo.toStdString());
-        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        const std::u16string text = memoToWorkOn(command);
         // Ticks only by hand below.
         QVERIFY(timer->setInterval(60000));
 
@@ -641,11 +649,7 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(QString, command);
         Form1& w = open();
         auto* box = control<DocumentBox>("txtDisplayBox");
-        const QByteArray memo = mixedMemo(1 << 20);
-        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
-        const std::u16string text = documentFileText(memo.toStdString());
-        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        const std::u16string text = memoToWorkOn(command);
         QMimeData dropped;
         dropped.setText(u"dropped"_s);
         // Whether the drag was let in, and whether the drop was taken.
@@ -737,11 +741,7 @@ class tst_Documents : public MainWindowSuite {
         QFETCH(QString, command);
         Form1& w = open();
         auto* box = control<DocumentBox>("txtDisplayBox");
-        const QByteArray memo = mixedMemo(1 << 20);
-        QVERIFY(writeFileBytes(inFolder(u"memo.txt"_s), memo));
-        control<QLineEdit>("txtFileName")->setText(u"memo.txt"_s);
-        const std::u16string text = documentFileText(memo.toStdString());
-        box->setDocumentText(command == u"file_open"_s ? u"earlier\r\n" : text);
+        const std::u16string text = memoToWorkOn(command);
         bool openAfterClose = false;
         WhileBusy during(w, [&] {
             w.close();
