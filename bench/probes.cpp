@@ -32,7 +32,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -215,22 +217,60 @@ long long readingOf(const std::string& printed, const std::string& key) {
     return -1;
 }
 
+// The three start-ups, measured round by round and in turn within a round, so that a machine whose
+// pace drifts over the run moves a figure and its floors alike: measured one block after another,
+// their ratio followed the drift. The first benchmark to ask runs every round; each repetition of
+// each of the three then takes its own next time.
+class StartupRounds {
+  public:
+    static constexpr int rounds = 21;
+    static constexpr const char* kinds[] = {"bare-window", "captioned-window", "main-window"};
+
+    static StartupRounds& get(const std::string& self) {
+        static StartupRounds measured(self);
+        return measured;
+    }
+
+    // The next time of `kind`'s start to first paint in seconds, or nothing where a start failed.
+    std::optional<double> next(const std::string& kind) {
+        std::vector<double>& times = times_[kind];
+        std::size_t& taken = taken_[kind];
+        if (failed_ || taken >= times.size()) return std::nullopt;
+        return times[taken++];
+    }
+
+  private:
+    explicit StartupRounds(const std::string& self) {
+        const std::filesystem::path cwd = DocumentsAndWindows::get().scratchFolder() / "startup";
+        std::filesystem::create_directories(cwd);
+        constexpr int count = static_cast<int>(std::size(kinds));
+        for (int round = 0; round < rounds && !failed_; ++round)
+            for (int i = 0; i < count && !failed_; ++i) {
+                // Each kind goes first in a third of the rounds.
+                const std::string kind = kinds[(round + i) % count];
+                std::int64_t startedAt = 0;
+                std::string printed;
+                const bool ran = spawnProbe(self, {"--probe=" + kind}, cwd, startedAt, printed);
+                const long long painted = readingOf(printed, "painted");
+                failed_ = !ran || painted < startedAt;
+                times_[kind].push_back(static_cast<double>(painted - startedAt) / 1e9);
+            }
+    }
+
+    bool failed_ = false;
+    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::size_t> taken_;
+};
+
 void startupBenchmark(benchmark::State& state, const std::string& self, const std::string& kind) {
-    const std::filesystem::path cwd = DocumentsAndWindows::get().scratchFolder() / "startup";
-    std::filesystem::create_directories(cwd);
+    StartupRounds& rounds = StartupRounds::get(self);
     for (auto _ : state) {
-        std::int64_t startedAt = 0;
-        std::string printed;
-        if (!spawnProbe(self, {"--probe=" + kind}, cwd, startedAt, printed)) {
-            state.SkipWithError("the start-up probe failed");
+        const std::optional<double> seconds = rounds.next(kind);
+        if (!seconds) {
+            state.SkipWithError("the start-up probe failed or printed no paint");
             break;
         }
-        const long long painted = readingOf(printed, "painted");
-        if (painted < startedAt) {
-            state.SkipWithError("the start-up probe printed no paint");
-            break;
-        }
-        state.SetIterationTime(static_cast<double>(painted - startedAt) / 1e9);
+        state.SetIterationTime(*seconds);
     }
 }
 
@@ -304,7 +344,7 @@ void registerProbes(const std::string& self) {
         // A start takes some 15 ms: many of them keep the scatter, and with it the margin, small.
         benchmark::RegisterBenchmark(name, startupBenchmark, self, std::string(kind))
             ->Iterations(1)
-            ->Repetitions(21)
+            ->Repetitions(StartupRounds::rounds)
             ->ReportAggregatesOnly(true)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
