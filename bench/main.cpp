@@ -87,11 +87,13 @@ int main(int argc, char* argv[]) {
     // As the editor itself starts: its captions and its text box use this font.
     installJapaneseUiFont();
     bench::DocumentsAndWindows::configure(options.documents, options.scratch);
+    // The probes first: the start-ups are measured while this process is still small and the
+    // machine has not yet been given the big documents to hold.
+    bench::registerProbes(selfPath());
     bench::registerFloors();
     bench::registerFigures();
     bench::registerTypingFigures();
     bench::registerAnsweringFigures();
-    bench::registerProbes(selfPath());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
