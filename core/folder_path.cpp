@@ -59,7 +59,9 @@ std::filesystem::path held(std::filesystem::path path) {
     // Linux takes "//" at the start for "/"; on Windows it begins a network path and stays.
     if (path.native().starts_with("//")) {
         const std::size_t rest = path.native().find_first_not_of('/');
-        path = "/" + (rest == std::string::npos ? std::string() : path.native().substr(rest));
+        std::string single = "/";
+        if (rest != std::string::npos) single.append(path.native(), rest);
+        path = single;
     }
 #endif
     if (!path.has_filename() && !split(path).rest.empty()) path = path.parent_path();
