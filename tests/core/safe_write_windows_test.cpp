@@ -128,18 +128,11 @@ TEST_F(SafeWriteOnWindows, CreatesOrReplacesTheFileShownAndLeavesNothingElse) {
 
 // Bytes in runs, more of them than one system call takes and some empty, land in order.
 TEST_F(SafeWriteOnWindows, WritesBytesGivenInRunsInOrder) {
-    std::vector<std::string> parts;
-    for (int i = 0; i < 3000; ++i)
-        parts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(i % 50, 'x') + "\r\n");
-    parts.push_back(std::string(3u << 20, 'y'));
-    std::vector<std::string_view> runs(parts.begin(), parts.end());
-    std::string whole;
-    for (const std::string& part : parts)
-        whole += part;
+    const BytesInRuns bytes = manyRunsOfBytes();
     const fs::path path = folder / "runs.txt";
     EXPECT_TRUE(replaceFileSafely(path, "earlier"));
-    EXPECT_TRUE(replaceFileSafely(path, BytesToWrite(runs)));
-    EXPECT_EQ(readBytes(path), whole);
+    EXPECT_TRUE(replaceFileSafely(path, BytesToWrite(bytes.runs())));
+    EXPECT_EQ(readBytes(path), bytes.whole);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"runs.txt"});
 }
 

@@ -33,3 +33,20 @@ inline std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Bytes in runs, more of them than one system call takes and some empty, and what they make whole.
+struct BytesInRuns {
+    std::vector<std::string> parts;
+    std::string whole;
+    std::vector<std::string_view> runs() const { return {parts.begin(), parts.end()}; }
+};
+inline BytesInRuns manyRunsOfBytes() {
+    BytesInRuns bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes.parts.push_back(i % 7 == 0 ? std::string()
+                                         : std::to_string(i) + std::string(i % 50, 'x') + "\r\n");
+    bytes.parts.push_back(std::string(3u << 20, 'y'));
+    for (const std::string& part : bytes.parts)
+        bytes.whole += part;
+    return bytes;
+}
